@@ -1,0 +1,208 @@
+#!/usr/bin/env bash
+# End-to-end: the real binary at its fixed paths on a throwaway device root.
+#
+#   e2e.sh BINARY LOG_SINK
+#
+# Each case lays out the factory files and the nodes, runs the tool, and compares byte
+# for byte: standard output, every system-log message (priority and ident included),
+# what each node holds, the factory files, and that nothing was created. Set CALI_RUNNER
+# to run the binary through an emulator. Exits 77 (skipped) where no sandbox can be made.
+set -u
+here=$(cd "${0%/*}" && pwd)
+binary=$1
+Cali_Log_Sink=$2
+. "$here/sandbox.sh"
+
+why=$(sandbox_unavailable)
+if [ -n "$why" ]; then
+  echo "skipped: $why"
+  exit 77
+fi
+
+work=$(mktemp -d)
+trap 'sandbox_done; rm -rf "$work"' EXIT
+passed=0 failed=0
+
+G=${Cali_Sources[0]} PL=${Cali_Sources[1]}
+N1=${Cali_Nodes[0]} N2=${Cali_Nodes[1]} N3=${Cali_Nodes[2]} N4=${Cali_Nodes[3]}
+
+# The expected messages, one a line, escaped as log_sink writes them.
+expect() { printf '%s\n' "$@" >>"$work/expected"; }
+expect_head() { expect 'Read_Sensor_Calibration [in]\n' "File_Str = $1\\n" "Sys_Str = $2\\n"; }
+expect_out() { expect 'Read_Sensor_Calibration [out]\n'; }
+# expect_read COUNT TEXT SCAN VALUES: the lines from the read count to the three integers.
+expect_read() { expect "read $1 bytes\\n" "String_TMP = \"$2\"\\n" "sscanf $3 numbers\\n" "($4)\\n"; }
+expect_no_source() { expect_head "$1" "$2"; expect "open file error, File_Str = $1\\n"; expect_out; }
+# expect_written SOURCE NODE COUNT TEXT SCAN VALUES WRITTEN
+expect_written() { expect_head "$1" "$2"; expect_read "$3" "$4" "$5" "$6"; expect "write $7 bytes\\n"; expect_out; }
+# expect_no_node SOURCE NODE COUNT TEXT SCAN VALUES
+expect_no_node() {
+  expect_head "$1" "$2"; expect_read "$3" "$4" "$5" "$6"; expect "open file error, Sys_Str = $2\\n"; expect_out
+}
+
+# put PATH ESCAPED-BYTES: a fixture file in the device root.
+put() { mkdir -p "$SANDBOX${1%/*}"; printf '%b' "$2" >"$SANDBOX$1"; }
+# holds PATH ESCAPED-BYTES: what a file of the root must hold after the run.
+holds() { printf '%s\t%s\n' "$1" "$2" >>"$work/holds"; }
+nodes_empty() { local n; for n in "${Cali_Nodes[@]}"; do put "$n" ''; done; }
+
+# The sample device: both factory files, four empty nodes, and a clean run.
+sample_device() {
+  put "$G" '12 -5 300\n'
+  put "$PL" '35 1200 4000\n'
+  nodes_empty
+  local n
+  for n in N1 N2 N3; do expect_written "$G" "${!n}" 10 '12 -5 300\n' 3 '12, -5, 300' 10; holds "${!n}" '12 -5 300\n'; done
+  expect_written "$PL" "$N4" 13 '35 1200 4000\n' 3 '35, 1200, 4000' 13
+  holds "$N4" '35 1200 4000\n'
+  holds "$G" '12 -5 300\n'
+  holds "$PL" '35 1200 4000\n'
+}
+
+fail() { echo "    $*"; ok=0; }
+
+# run_case NAME STDOUT SETUP [ARG...]: STDOUT is file, closed, full or deadpipe.
+run_case() {
+  local name=$1 mode=$2 setup=$3
+  shift 3
+  rm -rf "$work"/* && mkdir "$work/out"
+  : >"$work/expected"
+  : >"$work/holds"
+  sandbox_new
+  "$setup"
+  (cd "$SANDBOX" && find . | sort) >"$work/before"
+
+  local status
+  case $mode in
+    file) sandbox_run "$work/out" "$binary" "$@" >"$work/out/stdout"; status=$? ;;
+    closed) sandbox_run "$work/out" "$binary" "$@" >&-; status=$? ;;
+    full) sandbox_run "$work/out" "$binary" "$@" >/dev/full; status=$? ;;
+    deadpipe)
+      # A pipe whose one reader has gone before the tool starts.
+      mkfifo "$work/pipe"
+      exec {reader}<>"$work/pipe" {writer}>"$work/pipe"
+      exec {reader}<&-
+      sandbox_run "$work/out" "$binary" "$@" >&"$writer"; status=$?
+      exec {writer}>&- ;;
+  esac
+
+  ok=1
+  [ "$status" = 0 ] || fail "exit status $status, not 0"
+  local line
+  while IFS= read -r line; do printf '%b' "$line"; done <"$work/expected" >"$work/expected.stdout"
+  if [ "$mode" = file ] && ! cmp -s "$work/expected.stdout" "$work/out/stdout"; then
+    fail "standard output differs:"; diff -u "$work/expected.stdout" "$work/out/stdout" | sed 's/^/      /'
+  fi
+  local header='^<15>[A-Z][a-z]{2} [ 0-9][0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} Velmo_Sensor_Cali: '
+  if grep -Evq "$header" "$work/out/log"; then
+    fail "log messages without priority 15 (user.debug) and ident Velmo_Sensor_Cali:"
+    grep -Ev "$header" "$work/out/log" | sed 's/^/      /'
+  fi
+  sed -E "s/$header//" "$work/out/log" >"$work/out/messages"
+  if ! cmp -s "$work/expected" "$work/out/messages"; then
+    fail "log messages differ:"; diff -u "$work/expected" "$work/out/messages" | sed 's/^/      /'
+  fi
+  local path bytes
+  while IFS=$'\t' read -r path bytes; do
+    printf '%b' "$bytes" >"$work/want"
+    cmp -s "$work/want" "$SANDBOX$path" || fail "$path holds $(od -An -c "$SANDBOX$path" | tr -s ' ') not $bytes"
+  done <"$work/holds"
+  (cd "$SANDBOX" && find . | sort) >"$work/after"
+  cmp -s "$work/before" "$work/after" || fail "the root changed: $(diff "$work/before" "$work/after" | grep '^[<>]' | tr '\n' ' ')"
+
+  sandbox_done
+  if [ "$ok" = 1 ]; then
+    passed=$((passed + 1)); echo "ok   $name"
+  else
+    failed=$((failed + 1)); echo "FAIL $name"
+  fi
+}
+
+# --- cases ---------------------------------------------------------------------------
+
+no_nodes() {
+  put "$G" '1 2 3\n'
+  put "$PL" '4 5 6\n'
+  local n
+  for n in N1 N2 N3; do expect_no_node "$G" "${!n}" 6 '1 2 3\n' 3 '1, 2, 3'; done
+  expect_no_node "$PL" "$N4" 6 '4 5 6\n' 3 '4, 5, 6'
+}
+
+no_gsensor_file() {
+  put "$PL" '9 8 7\n'
+  nodes_empty
+  expect_no_source "$G" "$N1"; expect_no_source "$G" "$N2"; expect_no_source "$G" "$N3"
+  expect_written "$PL" "$N4" 6 '9 8 7\n' 3 '9, 8, 7' 6
+  holds "$N1" ''; holds "$N4" '9 8 7\n'
+}
+
+no_factory_files() {
+  nodes_empty
+  expect_no_source "$G" "$N1"; expect_no_source "$G" "$N2"; expect_no_source "$G" "$N3"
+  expect_no_source "$PL" "$N4"
+}
+
+# A directory opens read-only but cannot be read: the nodes get a write of zero bytes.
+gsensor_is_directory() {
+  mkdir -p "$SANDBOX$G"
+  put "$PL" '1\n'
+  nodes_empty
+  put "$N2" 'old\n'
+  local n
+  for n in N1 N2 N3; do expect_written "$G" "${!n}" -1 '' -1 '0, 0, 0' 0; done
+  expect_written "$PL" "$N4" 2 '1\n' 1 '1, 0, 0' 2
+  holds "$N2" 'old\n'
+}
+
+# One node refuses the write (as a driver that rejects the text would); the rest go on.
+node_refuses_write() {
+  put "$G" '7 8'
+  put "$PL" ''
+  nodes_empty
+  sandbox_bind /dev/full "$N1"
+  expect_written "$G" "$N1" 3 '7 8' 2 '7, 8, 0' -1
+  expect_written "$G" "$N2" 3 '7 8' 2 '7, 8, 0' 3
+  expect_written "$G" "$N3" 3 '7 8' 2 '7, 8, 0' 3
+  expect_written "$PL" "$N4" 0 '' -1 '0, 0, 0' 0
+  holds "$N2" '7 8'; holds "$N4" ''
+}
+
+# A node that holds a longer text keeps its tail: nothing truncates it.
+node_holds_longer_text() {
+  put "$G" '1 2 3\n'
+  put "$PL" 'x'
+  nodes_empty
+  put "$N3" '1000 2000 3000 4000\n'
+  local n
+  for n in N1 N2 N3; do expect_written "$G" "${!n}" 6 '1 2 3\n' 3 '1, 2, 3' 6; done
+  expect_written "$PL" "$N4" 1 'x' 0 '0, 0, 0' 1
+  holds "$N3" '1 2 3\n000 3000 4000\n'
+}
+
+# Outside input: format directives, quotes, backslashes, bytes that are not UTF-8, a
+# zero byte, a text longer than 39 bytes.
+hostile_text() {
+  put "$G" '%s%n%x "q" \\\\ \xff\xfe\x01'
+  put "$PL" '5 6\x00 7 8 9 0123456789012345678901234567890123456789'
+  nodes_empty
+  local text='%s%n%x "q" \\\\ \xff\xfe\x01' n
+  for n in N1 N2 N3; do expect_written "$G" "${!n}" 17 "$text" 0 '0, 0, 0' 17; holds "${!n}" "$text"; done
+  expect_written "$PL" "$N4" 39 '5 6' 2 '5, 6, 0' 3
+  holds "$N4" '5 6'
+}
+
+run_case "sample device: four transfers, traced on both channels" file sample_device
+run_case "arguments are ignored" file sample_device --help -x extra
+run_case "no nodes: each open error traced, nothing created" file no_nodes
+run_case "no G-sensor file: three source errors, the light sensor still done" file no_gsensor_file
+run_case "no factory files at all" file no_factory_files
+run_case "G-sensor file is a directory: read -1, zero bytes written" file gsensor_is_directory
+run_case "node refuses the write (/dev/full)" file node_refuses_write
+run_case "node holding a longer text is not truncated" file node_holds_longer_text
+run_case "hostile calibration text" file hostile_text
+run_case "standard output closed: nothing takes its place" closed sample_device
+run_case "standard output is /dev/full" full sample_device
+run_case "standard output is a pipe whose reader has gone" deadpipe sample_device
+
+echo "$passed passed, $failed failed"
+[ "$failed" = 0 ]

@@ -1,0 +1,70 @@
+# sandbox.sh: a throwaway device root in which the real binary runs at its fixed paths.
+#
+# Sourced by the end-to-end tests and by scripts/sample-device. The root is a folder
+# of plain files: /factory/sensors_cali/ and the four sysfs nodes are fixtures, /dev/log
+# is a socket that log_sink reads. The tool runs chrooted into it inside a private
+# mount namespace, so nothing it does can reach the machine's own /factory or /sys.
+#
+#   sandbox_new                  make a root with the node folders; sets SANDBOX to it
+#   sandbox_bind SOURCE PATH     bind SOURCE over PATH (inside the root) for the run
+#   sandbox_run OUT BINARY ARG…  run BINARY as /tool/sensor_cali_restore, with this standard output;
+#                                the log goes to OUT/log; returns the tool's status
+#   sandbox_done                 remove the root
+#
+# Cali_Log_Sink is the path of the log_sink helper. CALI_RUNNER, when set, is the command
+# that runs the binary (e.g. qemu-arm-static).
+
+Sandbox_Tool=/tool/sensor_cali_restore
+Cali_Sources=(/factory/sensors_cali/Gsensor_cali.txt /factory/sensors_cali/PLsensor_cali.txt)
+Cali_Nodes=(/sys/class/input/input4/cali /sys/class/input/input1/Velmo_Calibration
+  /sys/class/input/input4/bma2x2_cali /sys/devices/platform/elan_alsps/PL_Calibration)
+
+# Says why the sandbox cannot be made here, or nothing.
+sandbox_unavailable() {
+  [ "$(id -u)" = 0 ] || { echo "needs root for a private mount namespace"; return; }
+  unshare -m --propagation private true 2>/dev/null || echo "unshare -m is not permitted here"
+}
+
+sandbox_new() {
+  Sandbox_Home=$(mktemp -d "${TMPDIR:-/tmp}/cali-device.XXXXXX")
+  SANDBOX=$Sandbox_Home/root
+  mkdir -p "$SANDBOX"/{usr,dev,tool,factory/sensors_cali}
+  local node
+  for node in "${Cali_Nodes[@]}"; do mkdir -p "$SANDBOX${node%/*}"; done
+  ln -s usr/lib "$SANDBOX/lib"
+  ln -s usr/bin "$SANDBOX/bin"
+  [ -d /usr/lib64 ] && ln -s usr/lib64 "$SANDBOX/lib64"
+  : >"$SANDBOX/dev/null"
+  : >"$SANDBOX/dev/full"
+  : >"$SANDBOX$Sandbox_Tool"
+  : >"$Sandbox_Home/binds"
+  sandbox_bind /dev/null /dev/null
+  sandbox_bind /dev/full /dev/full
+}
+
+sandbox_bind() {
+  printf '%s\t%s\n' "$1" "$2" >>"$Sandbox_Home/binds"
+}
+
+sandbox_run() {
+  local out=$1 binary=$2
+  shift 2
+  # The tool is bound in for the run only; the binds vanish with the namespace.
+  unshare -m --propagation private bash -c '
+    set -e
+    root=$1 binds=$2 binary=$3 tool=$4 out=$5 sink=$6 runner=$7
+    shift 7
+    mount --bind -o ro /usr "$root/usr"
+    mount --bind "$binary" "$root$tool"
+    while IFS=$'"'\t'"' read -r source path; do
+      mount --bind "$source" "$root$path"
+    done <"$binds"
+    exec "$sink" "$root/dev/log" "$out/log" chroot "$root" $runner "$tool" "$@"
+  ' sandbox "$SANDBOX" "$Sandbox_Home/binds" "$(readlink -f "$binary")" "$Sandbox_Tool" "$out" \
+    "$Cali_Log_Sink" "${CALI_RUNNER:-}" "$@"
+}
+
+sandbox_done() {
+  [ -n "${Sandbox_Home:-}" ] && rm -rf --one-file-system "$Sandbox_Home"
+  SANDBOX= Sandbox_Home=
+}

@@ -48,9 +48,7 @@ nodes_empty() { local n; for n in "${Cali_Nodes[@]}"; do put "$n" ''; done; }
 
 # The sample device: both factory files, four empty nodes, and a clean run.
 sample_device() {
-  put "$G" '12 -5 300\n'
-  put "$PL" '35 1200 4000\n'
-  nodes_empty
+  sandbox_sample_device
   local n
   for n in N1 N2 N3; do expect_written "$G" "${!n}" 10 '12 -5 300\n' 3 '12, -5, 300' 10; holds "${!n}" '12 -5 300\n'; done
   expect_written "$PL" "$N4" 13 '35 1200 4000\n' 3 '35, 1200, 4000' 13

@@ -6,6 +6,7 @@
 # mount namespace, so nothing it does can reach the machine's own /factory or /sys.
 #
 #   sandbox_new                  make a root with the node folders; sets SANDBOX to it
+#   sandbox_sample_device        factory files with sample text, the four nodes empty
 #   sandbox_bind SOURCE PATH     bind SOURCE over PATH (inside the root) for the run
 #   sandbox_run OUT BINARY ARG…  run BINARY as /tool/sensor_cali_restore, with this standard output;
 #                                the log goes to OUT/log; returns the tool's status
@@ -40,6 +41,16 @@ sandbox_new() {
   : >"$Sandbox_Home/binds"
   sandbox_bind /dev/null /dev/null
   sandbox_bind /dev/full /dev/full
+}
+
+Sample_Gsensor_Text='12 -5 300\n'
+Sample_PLsensor_Text='35 1200 4000\n'
+
+sandbox_sample_device() {
+  printf '%b' "$Sample_Gsensor_Text" >"$SANDBOX${Cali_Sources[0]}"
+  printf '%b' "$Sample_PLsensor_Text" >"$SANDBOX${Cali_Sources[1]}"
+  local node
+  for node in "${Cali_Nodes[@]}"; do : >"$SANDBOX$node"; done
 }
 
 sandbox_bind() {

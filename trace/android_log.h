@@ -3,7 +3,16 @@
 
 #include <cstdarg>
 
+// Older platform compilers have no __has_include; every Android build has the header.
+#if defined(__has_include)
 #if __has_include(<android/log.h>)
+#define CALI_PLATFORM_LOG 1
+#endif
+#elif defined(__ANDROID__)
+#define CALI_PLATFORM_LOG 1
+#endif
+
+#ifdef CALI_PLATFORM_LOG
 #include <android/log.h>
 #else
 // No platform header on this build: the host's stand-in (log_syslog.cpp) supplies the call.

@@ -1,0 +1,14 @@
+# Cross build for a 32-bit ARMv7 device with Debian's gcc for arm-linux-gnueabihf.
+# Static (set in the presets), so that the binary runs under qemu-arm-static or on a
+# device without a glibc of its own; its log channel is the syslog stand-in.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR armv7-a)
+
+set(CMAKE_CXX_COMPILER arm-linux-gnueabihf-g++)
+# The hard-float ABI of this toolchain needs the FPU named next to the bare armv7-a.
+set(CMAKE_CXX_FLAGS_INIT "-march=armv7-a -mfpu=vfpv3-d16 -mthumb")
+
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm-static)

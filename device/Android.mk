@@ -1,0 +1,16 @@
+# Platform build of sensor_cali_restore for a device tree (Android 5.1, API level 22).
+# The sources live one folder up, beside the CMake build that the tests use.
+LOCAL_PATH := $(call my-dir)/..
+
+include $(CLEAR_VARS)
+LOCAL_MODULE := sensor_cali_restore
+LOCAL_MODULE_TAGS := optional
+LOCAL_SRC_FILES := \
+    restore/main.cpp \
+    restore/calibration.cpp \
+    trace/cali_print.cpp
+LOCAL_C_INCLUDES := $(LOCAL_PATH)
+LOCAL_CFLAGS := -Wall -Wextra -Werror
+LOCAL_CPPFLAGS := -std=gnu++11 -fno-exceptions -fno-rtti
+LOCAL_SHARED_LIBRARIES := liblog
+include $(BUILD_EXECUTABLE)

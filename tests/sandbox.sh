@@ -2,7 +2,8 @@
 #
 # Sourced by the end-to-end tests and by scripts/sample-device. The root is a folder
 # of plain files: /factory/sensors_cali/ and the four sysfs nodes are fixtures, /dev/log
-# is a socket that log_sink reads. The tool runs chrooted into it inside a private
+# is a socket that log_sink reads; /usr and /proc are the machine's, for the loader,
+# emulators and checkers. The tool runs chrooted into it inside a private
 # mount namespace, so nothing it does can reach the machine's own /factory or /sys.
 #
 #   sandbox_new                  make a root with the node folders; sets SANDBOX to it
@@ -29,7 +30,7 @@ sandbox_unavailable() {
 sandbox_new() {
   Sandbox_Home=$(mktemp -d "${TMPDIR:-/tmp}/cali-device.XXXXXX")
   SANDBOX=$Sandbox_Home/root
-  mkdir -p "$SANDBOX"/{usr,dev,tool,factory/sensors_cali}
+  mkdir -p "$SANDBOX"/{usr,dev,proc,tool,factory/sensors_cali}
   local node
   for node in "${Cali_Nodes[@]}"; do mkdir -p "$SANDBOX${node%/*}"; done
   ln -s usr/lib "$SANDBOX/lib"
@@ -66,6 +67,7 @@ sandbox_run() {
     root=$1 binds=$2 binary=$3 tool=$4 out=$5 sink=$6 runner=$7
     shift 7
     mount --bind -o ro /usr "$root/usr"
+    mount -t proc proc "$root/proc"
     mount --bind "$binary" "$root$tool"
     while IFS=$'"'\t'"' read -r source path; do
       mount --bind "$source" "$root$path"

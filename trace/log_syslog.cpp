@@ -22,6 +22,12 @@ int Syslog_Severity(int prio)
     return Severity_Of[index];
 }
 
+// The log socket stays open for the run; it is closed at exit like every other descriptor.
+__attribute__((destructor)) void Close_Log()
+{
+    closelog();
+}
+
 }  // namespace
 
 extern "C" int __android_log_vprint(int prio, const char* tag, const char* fmt, va_list ap)

@@ -1,6 +1,6 @@
 # Cross build for a 32-bit ARMv7 device with Debian's gcc for arm-linux-gnueabihf.
-# Static (set in the presets), so that the binary runs under qemu-arm-static or on a
-# device without a glibc of its own; its log channel is the syslog stand-in.
+# Its log channel is the syslog stand-in, so it links statically, as such builds do: it
+# runs under qemu-arm-static, or on a device, without a glibc of its own.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR armv7-a)
 

@@ -13,11 +13,7 @@ binary=$1
 Cali_Log_Sink=$2
 . "$here/sandbox.sh"
 
-why=$(sandbox_unavailable)
-if [ -n "$why" ]; then
-  echo "skipped: $why"
-  exit 77
-fi
+sandbox_or_skip
 
 work=$(mktemp -d)
 trap 'sandbox_done; rm -rf "$work"' EXIT

@@ -27,6 +27,13 @@ sandbox_unavailable() {
   unshare -m --propagation private true 2>/dev/null || echo "unshare -m is not permitted here"
 }
 
+# For a test: exits 77 (skipped, to ctest) where the sandbox cannot be made.
+sandbox_or_skip() {
+  local why
+  why=$(sandbox_unavailable)
+  [ -z "$why" ] || { echo "skipped: $why"; exit 77; }
+}
+
 sandbox_new() {
   Sandbox_Home=$(mktemp -d "${TMPDIR:-/tmp}/cali-device.XXXXXX")
   SANDBOX=$Sandbox_Home/root

@@ -10,8 +10,7 @@ binary=$1
 Cali_Log_Sink=$2
 . "$here/sandbox.sh"
 
-why=$(sandbox_unavailable)
-[ -z "$why" ] || { echo "skipped: $why"; exit 77; }
+sandbox_or_skip
 out=$(mktemp -d)
 trap 'sandbox_done; rm -rf "$out"' EXIT
 

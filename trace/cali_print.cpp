@@ -38,13 +38,12 @@ void Cali_Print_Init()
 
 void Cali_Print(const char* format, ...)
 {
-    va_list to_log;
-    va_list to_stdout;
-    va_start(to_log, format);
-    va_copy(to_stdout, to_log);
     // Neither result is looked at: a channel that fails must not stop the other.
-    (void)__android_log_vprint(ANDROID_LOG_DEBUG, Cali_Log_Tag, format, to_log);
-    (void)vprintf(format, to_stdout);
-    va_end(to_stdout);
-    va_end(to_log);
+    va_list args;
+    va_start(args, format);
+    (void)__android_log_vprint(ANDROID_LOG_DEBUG, Cali_Log_Tag, format, args);
+    va_end(args);
+    va_start(args, format);
+    (void)vprintf(format, args);
+    va_end(args);
 }

@@ -10,16 +10,22 @@ namespace {
 // Longer than any trace line the tool makes; a longer message is cut, never split.
 constexpr int Log_Message_Max = 1024;
 
-// Android priorities, from 2 (verbose) to 7 (fatal), as syslog severities.
+// Android priorities as syslog severities: 4 to 7 are info, warn, error and fatal;
+// verbose and debug (3, the tool's only one) are debug.
 int Syslog_Severity(int prio)
 {
-    static const int Severity_Of[] = {LOG_DEBUG, LOG_DEBUG, LOG_INFO, LOG_WARNING, LOG_ERR, LOG_CRIT};
-    const int index = prio - 2;
-    if (index < 0)
-        return LOG_DEBUG;
-    if (index >= static_cast<int>(sizeof Severity_Of / sizeof Severity_Of[0]))
+    switch (prio) {
+    case 4:
+        return LOG_INFO;
+    case 5:
+        return LOG_WARNING;
+    case 6:
+        return LOG_ERR;
+    case 7:
         return LOG_CRIT;
-    return Severity_Of[index];
+    default:
+        return LOG_DEBUG;
+    }
 }
 
 // The log socket stays open for the run; it is closed at exit like every other descriptor.

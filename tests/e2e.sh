@@ -8,16 +8,10 @@
 # what each node holds, the factory files, and that nothing was created. Set CALI_RUNNER
 # to run the binary through an emulator. Exits 77 (skipped) where no sandbox can be made.
 set -u
-here=$(cd "${0%/*}" && pwd)
 binary=$1
 Cali_Log_Sink=$2
-. "$here/sandbox.sh"
-
+. "$(dirname "$0")/harness.sh"
 sandbox_or_skip
-
-work=$(mktemp -d)
-trap 'sandbox_done; rm -rf "$work"' EXIT
-passed=0 failed=0
 
 G=${Cali_Sources[0]} PL=${Cali_Sources[1]}
 N1=${Cali_Nodes[0]} N2=${Cali_Nodes[1]} N3=${Cali_Nodes[2]} N4=${Cali_Nodes[3]}
@@ -105,11 +99,7 @@ run_case() {
   cmp -s "$work/before" "$work/after" || fail "the root changed: $(diff "$work/before" "$work/after" | grep '^[<>]' | tr '\n' ' ')"
 
   sandbox_done
-  if [ "$ok" = 1 ]; then
-    passed=$((passed + 1)); echo "ok   $name"
-  else
-    failed=$((failed + 1)); echo "FAIL $name"
-  fi
+  verdict "$name" "$ok"
 }
 
 # --- cases ---------------------------------------------------------------------------
@@ -198,5 +188,4 @@ run_case "standard output closed: nothing takes its place" closed sample_device
 run_case "standard output is /dev/full" full sample_device
 run_case "standard output is a pipe whose reader has gone" deadpipe sample_device
 
-echo "$passed passed, $failed failed"
-[ "$failed" = 0 ]
+harness_end

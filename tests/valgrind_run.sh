@@ -5,27 +5,19 @@
 #
 #   valgrind_run.sh BINARY LOG_SINK
 set -u
-here=$(cd "${0%/*}" && pwd)
 binary=$1
 Cali_Log_Sink=$2
-. "$here/sandbox.sh"
-
+. "$(dirname "$0")/harness.sh"
 sandbox_or_skip
-out=$(mktemp -d)
-trap 'sandbox_done; rm -rf "$out"' EXIT
 
 sandbox_new
 sandbox_sample_device
 : >"$SANDBOX/valgrind.log"
 CALI_RUNNER="env TMPDIR=/ valgrind --error-exitcode=99 --leak-check=full --track-fds=yes --log-file=/valgrind.log" \
-  sandbox_run "$out" "$binary" >"$out/stdout"
+  sandbox_run "$work" "$binary" >"$work/stdout"
 status=$?
 sed 's/^/  /' "$SANDBOX/valgrind.log"
 
-failed=0
-check() {
-  if eval "$2"; then echo "ok   $1"; else echo "FAIL $1"; failed=$((failed + 1)); fi
-}
 check "exit status 0 (99 is a memcheck error)" '[ "$status" = 0 ]'
 check "no memory error" 'grep -q "ERROR SUMMARY: 0 errors" "$SANDBOX/valgrind.log"'
 # Every descriptor open at exit beyond the standard ones must be one the tool was given.
@@ -33,6 +25,5 @@ opened_by_tool() {
   awk '/== Open .*[0-9]+:/ { fd = $0; getline; if ($0 !~ /inherited from parent/) print fd }' "$1"
 }
 check "no descriptor the tool opened is open at exit" '[ -z "$(opened_by_tool "$SANDBOX/valgrind.log")" ]'
-check "four transfers traced" '[ "$(grep -c "^write 10 bytes$" "$out/stdout")" = 3 ] && grep -q "^write 13 bytes$" "$out/stdout"'
-echo "$((4 - failed)) passed, $failed failed"
-[ "$failed" = 0 ]
+check "four transfers traced" '[ "$(grep -c "^write 10 bytes$" "$work/stdout")" = 3 ] && grep -q "^write 13 bytes$" "$work/stdout"'
+harness_end

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -34,26 +35,6 @@ void Expect(const std::string& got, const std::string& want, const char* what)
 {
     if (got != want)
         Oracle_Failed(what, got, want);
-}
-
-std::string Read_Whole(const std::string& path)
-{
-    std::string bytes;
-    const int fd = open(path.c_str(), O_RDONLY);
-    char chunk[256];
-    ssize_t n;
-    while ((n = read(fd, chunk, sizeof chunk)) > 0)
-        bytes.append(chunk, n);
-    close(fd);
-    return bytes;
-}
-
-void Write_Whole(const std::string& path, const uint8_t* data, size_t size)
-{
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0 || write(fd, data, size) != static_cast<ssize_t>(size))
-        abort();
-    close(fd);
 }
 
 // What "%d %d %d" makes of text, modelled on its own: white space skipped, an optional
@@ -137,8 +118,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Write_Whole(File_Path, data, size);
-    Write_Whole(Node_Path, nullptr, 0);
+    Write_File(File_Path, std::string(reinterpret_cast<const char*>(data), size));
+    Write_File(Node_Path, "");
     const size_t read_count = size < 39 ? size : 39;
     const std::string text(reinterpret_cast<const char*>(data), strnlen(reinterpret_cast<const char*>(data), read_count));
 
@@ -161,6 +142,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Expect_Values(lines[6].text, model);
     Expect(lines[7].text, "write " + std::to_string(text.size()) + " bytes\n", "write line");
     Expect(lines[8].text, "Read_Sensor_Calibration [out]\n", "exit line");
-    Expect(Read_Whole(Node_Path), text, "node bytes");
+    Expect(Read_File(Node_Path), text, "node bytes");
     return 0;
 }

@@ -62,11 +62,22 @@ std::string End_Capture(const std::string& path)
     fflush(stdout);
     dup2(Saved_Stdout, STDOUT_FILENO);
     close(Saved_Stdout);
+    const std::string printed = Read_File(path);
+    unlink(path.c_str());
+    return printed;
+}
+
+std::string Read_File(const std::string& path)
+{
     std::ifstream file(path, std::ios::binary);
     std::stringstream text;
     text << file.rdbuf();
-    unlink(path.c_str());
     return text.str();
+}
+
+void Write_File(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 int Open_Descriptors()

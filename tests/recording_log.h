@@ -1,4 +1,5 @@
-// A recorder linked in place of the system log, and a capture of standard output.
+// Test support: a recorder linked in place of the system log, a capture of standard output,
+// whole-file reads and writes, and a count of open descriptors.
 #pragma once
 
 #include <string>
@@ -25,6 +26,9 @@ std::string Capture_Stdout(Body body)
     body();
     return End_Capture(path);
 }
+
+std::string Read_File(const std::string& path);
+void Write_File(const std::string& path, const std::string& bytes);  // created or truncated
 
 // The number of descriptors this process has open.
 int Open_Descriptors();

@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -91,19 +89,6 @@ const std::vector<Transfer_Case> Transfer_Cases = {
     {"node refuses the write", Source::File, "1 2 3\n", Node::Dev_Full, "",
      {"read 6 bytes\n", "String_TMP = \"1 2 3\n\"\n", "sscanf 3 numbers\n", "(1, 2, 3)\n", "write -1 bytes\n"}, ""},
 };
-
-std::string Read_File(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-void Write_File(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 std::string Replace(std::string text, const std::string& from, const std::string& to)
 {

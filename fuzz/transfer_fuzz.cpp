@@ -14,9 +14,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "restore/calibration.h"
+#include "tests/files_and_fds.h"
 #include "tests/recording_log.h"
 
 namespace {
@@ -99,6 +101,14 @@ void Expect_Values(const std::string& line, const Scan_Model& model)
     }
 }
 
+// libFuzzer ends a run that finds nothing with exit(); a crash leaves the folder, with
+// the files of the input that crashed.
+void Remove_Folder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(Folder, ignored);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -107,6 +117,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     if (!mkdtemp(name))
         abort();
     Folder = name;
+    atexit(Remove_Folder);
     File_Path = Folder + "/Gsensor_cali.txt";
     Node_Path = Folder + "/cali";
     // The trace also goes to standard output; the recorder sees the same lines.

@@ -2,10 +2,9 @@
 #include "restore/calibration.h"
 
 #include <fcntl.h>
+#include <stdio.h>
+#include <string.h>
 #include <unistd.h>
-
-#include <cstdio>
-#include <cstring>
 
 #include "trace/cali_print.h"
 
@@ -13,14 +12,6 @@ namespace {
 
 // Room for a calibration text of at most 39 bytes and its terminating zero.
 constexpr size_t Cali_Text_Size = 40;
-
-// The text of String_TMP, or an empty one when read failed; returns what read returned.
-ssize_t Read_Cali_Text(int fd, char (&String_TMP)[Cali_Text_Size])
-{
-    const ssize_t n = read(fd, String_TMP, Cali_Text_Size - 1);
-    String_TMP[n >= 0 ? n : 0] = '\0';
-    return n;
-}
 
 void Trace_Out()
 {
@@ -46,7 +37,10 @@ void Read_Sensor_Calibration(const char* File_Str, const char* Sys_Str)
         Trace_Out();
         return;
     }
-    const ssize_t read_count = Read_Cali_Text(file_fd, String_TMP);
+    // One read of at most 39 bytes: the 40th is kept for the zero that ends the text,
+    // which a failed read puts at 0.
+    const ssize_t read_count = read(file_fd, String_TMP, Cali_Text_Size - 1);
+    String_TMP[read_count >= 0 ? read_count : 0] = '\0';
     (void)close(file_fd);  // read only: there is nothing a failed close could lose
     Cali_Print("read %d bytes\n", static_cast<int>(read_count));
     Cali_Print("String_TMP = \"%s\"\n", String_TMP);

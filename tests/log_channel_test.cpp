@@ -1,119 +1,135 @@
-// Cali_Print through the log seam: what the system log is handed, next to standard output.
+// Cali_Print through the log seam: what the system log is handed, next to standard output;
+// and the guards that keep a bad standard output from costing the run.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <filesystem>
+#include <functional>
 #include <string>
 
+#include "tests/files_and_fds.h"
 #include "tests/recording_log.h"
 #include "trace/cali_print.h"
 
 namespace {
 
-TEST(Cali_Print, OneDebugMessageUnderTheTagPerLine_SameTextAsStdout)
-{
-    Clear_Log();
-    const std::string printed = Capture_Stdout([] {
-        Cali_Print("Read_Sensor_Calibration [in]\n");
-        Cali_Print("File_Str = %s\n", "/factory/sensors_cali/Gsensor_cali.txt");
-        Cali_Print("read %d bytes\n", -1);
-        Cali_Print("(%d, %d, %d)\n", 12, -5, 300);
-    });
+struct Print_Case {
+    const char* name;
+    std::function<void()> print;  // one call of Cali_Print
+    std::string text;             // what both channels get
+};
 
-    ASSERT_EQ(Logged().size(), 4u);
-    std::string logged;
-    for (const Logged_Message& message : Logged()) {
-        EXPECT_EQ(message.prio, 3) << message.text;
-        EXPECT_EQ(message.tag, "Velmo_Sensor_Cali") << message.text;
-        logged += message.text;
+const Print_Case Print_Cases[] = {
+    {"plain line", [] { Cali_Print("Read_Sensor_Calibration [in]\n"); }, "Read_Sensor_Calibration [in]\n"},
+    {"path argument", [] { Cali_Print("File_Str = %s\n", "/factory/sensors_cali/Gsensor_cali.txt"); },
+     "File_Str = /factory/sensors_cali/Gsensor_cali.txt\n"},
+    {"negative count", [] { Cali_Print("read %d bytes\n", -1); }, "read -1 bytes\n"},
+    {"three integers", [] { Cali_Print("(%d, %d, %d)\n", 12, -5, 300); }, "(12, -5, 300)\n"},
+    // One message that holds two lines: the file's own newline stays inside the quotes.
+    {"text ending in a newline", [] { Cali_Print("String_TMP = \"%s\"\n", "1 2 3\n"); },
+     "String_TMP = \"1 2 3\n\"\n"},
+    {"directives in an argument are text", [] { Cali_Print("String_TMP = \"%s\"\n", "%s%n%d"); },
+     "String_TMP = \"%s%n%d\"\n"},
+};
+
+TEST(Cali_Print, OneDebugMessageUnderTheTag_SameTextOnStdout)
+{
+    for (const Print_Case& c : Print_Cases) {
+        SCOPED_TRACE(c.name);
+        Clear_Log();
+        const std::string printed = Capture_Stdout(c.print);
+        ASSERT_EQ(Logged().size(), 1u);
+        EXPECT_EQ(Logged()[0].prio, 3);
+        EXPECT_EQ(Logged()[0].tag, "Velmo_Sensor_Cali");
+        EXPECT_EQ(Logged()[0].text, c.text);
+        EXPECT_EQ(printed, c.text);
     }
-    EXPECT_EQ(Logged()[2].text, "read -1 bytes\n");
-    EXPECT_EQ(printed,
-              "Read_Sensor_Calibration [in]\n"
-              "File_Str = /factory/sensors_cali/Gsensor_cali.txt\n"
-              "read -1 bytes\n"
-              "(12, -5, 300)\n");
-    EXPECT_EQ(logged, printed);
 }
 
-TEST(Cali_Print, TextEndingInNewline_OneMessageTwoLines)
+// Ends the child with 0 when every standard descriptor is held and the next open gets a
+// number above them; with the first standard descriptor left free otherwise.
+void Expect_Held_After_Init()
 {
-    Clear_Log();
-    const std::string printed = Capture_Stdout([] { Cali_Print("String_TMP = \"%s\"\n", "1 2 3\n"); });
-
-    ASSERT_EQ(Logged().size(), 1u);
-    EXPECT_EQ(Logged()[0].text, "String_TMP = \"1 2 3\n\"\n");
-    EXPECT_EQ(printed, "String_TMP = \"1 2 3\n\"\n");
-}
-
-TEST(Cali_Print, DirectivesInAnArgumentAreText)
-{
-    Clear_Log();
-    const std::string printed = Capture_Stdout([] { Cali_Print("String_TMP = \"%s\"\n", "%s%n%d"); });
-
-    ASSERT_EQ(Logged().size(), 1u);
-    EXPECT_EQ(Logged()[0].text, "String_TMP = \"%s%n%d\"\n");
-    EXPECT_EQ(printed, Logged()[0].text);
-}
-
-// In a child, so that the test's own descriptors stay as they are; returns its status.
-int Child_Status(void (*child)())
-{
-    fflush(stdout);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        child();
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    close(STDIN_FILENO);
+    close(STDOUT_FILENO);
+    close(STDERR_FILENO);
+    Cali_Print_Init();
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; fd++)
+        if (fcntl(fd, F_GETFD) < 0)
+            _exit(10 + fd);
+    const int next = dup(STDIN_FILENO);
+    _exit(next > STDERR_FILENO ? 0 : 20 + next);
 }
 
 TEST(Cali_Print_Init, ClosedStandardDescriptorsAreHeld)
 {
-    const int fd = Child_Status([] {
-        close(STDIN_FILENO);
-        close(STDOUT_FILENO);
-        close(STDERR_FILENO);
-        Cali_Print_Init();
-        for (int held = 0; held <= 2; held++)
-            if (fcntl(held, F_GETFD) < 0)
-                _exit(100 + held);
-        _exit(open("/proc/self/cmdline", O_RDONLY));
-    });
-    EXPECT_GT(fd, 2) << "an open took the place of a standard descriptor";
+    EXPECT_EXIT(Expect_Held_After_Init(), testing::ExitedWithCode(0), "");
+}
+
+// As an unprivileged user in a root that has no /dev/null and may not be read (0711):
+// the guard must hold the descriptors all the same.
+TEST(Cali_Print_Init, HeldWithoutDevNullOrReadableRoot)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "not run: needs root to chroot and change user";
+    char name[] = "/tmp/cali-root.XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    ASSERT_EQ(chmod(name, 0711), 0);
+    EXPECT_EXIT(
+        {
+            if (chroot(name) < 0 || chdir("/") < 0 || setgid(65534) < 0 || setuid(65534) < 0)
+                _exit(1);
+            Expect_Held_After_Init();
+        },
+        testing::ExitedWithCode(0), "");
+    std::filesystem::remove_all(name);
 }
 
 TEST(Cali_Print_Init, OpenStandardOutputIsLeftAlone)
 {
-    const int status = Child_Status([] {
-        char path[] = "/tmp/cali-stdout.XXXXXX";
-        const int file = mkstemp(path);
-        unlink(path);
-        dup2(file, STDOUT_FILENO);
-        close(file);
-        Cali_Print_Init();
-        // Still the file: what is printed lands in it.
-        if (write(STDOUT_FILENO, "x", 1) != 1 || lseek(STDOUT_FILENO, 0, SEEK_CUR) != 1)
-            _exit(101);
-        _exit(0);
-    });
-    EXPECT_EQ(status, 0);
+    EXPECT_EXIT(
+        {
+            char path[] = "/tmp/cali-stdout.XXXXXX";
+            const int file = mkstemp(path);
+            unlink(path);
+            dup2(file, STDOUT_FILENO);
+            close(file);
+            Cali_Print_Init();
+            // Still the file: what is written lands in it.
+            _exit(write(STDOUT_FILENO, "x", 1) == 1 && lseek(STDOUT_FILENO, 0, SEEK_CUR) == 1 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
-TEST(Cali_Print_Init, WriteToAPipeWithoutReaderDoesNotKill)
+// A standard output that refuses the write must give an error, not a signal that kills.
+void Write_To_Pipe_Without_Reader()
 {
-    const int status = Child_Status([] {
-        int ends[2];
-        if (pipe(ends) < 0)
-            _exit(100);
-        close(ends[0]);
-        Cali_Print_Init();
-        _exit(write(ends[1], "x", 1) < 0 && errno == EPIPE ? 0 : 101);
-    });
-    EXPECT_EQ(status, 0);
+    int ends[2];
+    if (pipe(ends) < 0)
+        _exit(1);
+    close(ends[0]);
+    Cali_Print_Init();
+    _exit(write(ends[1], "x", 1) < 0 && errno == EPIPE ? 0 : 2);
+}
+
+void Write_To_File_That_May_Not_Grow()
+{
+    FILE* file = tmpfile();
+    const rlimit none = {0, 0};
+    if (!file || setrlimit(RLIMIT_FSIZE, &none) < 0)
+        _exit(1);
+    Cali_Print_Init();
+    _exit(write(fileno(file), "x", 1) < 0 && errno == EFBIG ? 0 : 2);
+}
+
+TEST(Cali_Print_Init, RefusedWritesDoNotKill)
+{
+    EXPECT_EXIT(Write_To_Pipe_Without_Reader(), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(Write_To_File_That_May_Not_Grow(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

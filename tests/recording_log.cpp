@@ -1,15 +1,9 @@
 // The test side of the log seam: records every message instead of sending it anywhere.
 #include "tests/recording_log.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "trace/android_log.h"
 
@@ -20,8 +14,6 @@ std::vector<Logged_Message>& Messages()
     static std::vector<Logged_Message> messages;
     return messages;
 }
-
-int Saved_Stdout = -1;
 
 }  // namespace
 
@@ -44,48 +36,4 @@ const std::vector<Logged_Message>& Logged()
 void Clear_Log()
 {
     Messages().clear();
-}
-
-std::string Begin_Capture()
-{
-    char path[] = "/tmp/cali-stdout.XXXXXX";
-    const int fd = mkstemp(path);
-    fflush(stdout);
-    Saved_Stdout = dup(STDOUT_FILENO);
-    dup2(fd, STDOUT_FILENO);
-    close(fd);
-    return path;
-}
-
-std::string End_Capture(const std::string& path)
-{
-    fflush(stdout);
-    dup2(Saved_Stdout, STDOUT_FILENO);
-    close(Saved_Stdout);
-    const std::string printed = Read_File(path);
-    unlink(path.c_str());
-    return printed;
-}
-
-std::string Read_File(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-void Write_File(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-int Open_Descriptors()
-{
-    int count = 0;
-    DIR* fds = opendir("/proc/self/fd");
-    while (dirent* entry = readdir(fds))
-        count += entry->d_name[0] != '.';
-    closedir(fds);
-    return count - 1;  // the directory's own descriptor
 }

@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <cctype>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "restore/calibration.h"
+#include "tests/files_and_fds.h"
 #include "tests/recording_log.h"
 
 namespace {
@@ -105,7 +107,7 @@ protected:
         ASSERT_NE(mkdtemp(name), nullptr);
         folder = name;
     }
-    void TearDown() override { ASSERT_EQ(system(("rm -rf " + folder).c_str()), 0); }
+    void TearDown() override { std::filesystem::remove_all(folder); }
 
     std::string folder;
 };

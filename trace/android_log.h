@@ -1,9 +1,9 @@
 // The slice of the Android log interface that the trace channel uses.
 #pragma once
 
-#include <cstdarg>
+#include <stdarg.h>
 
-// Older platform compilers have no __has_include; every Android build has the header.
+// The platform's gcc 4.8/4.9 has no __has_include; every Android build has the header.
 #if defined(__has_include)
 #if __has_include(<android/log.h>)
 #define CALI_PLATFORM_LOG 1

@@ -3,10 +3,9 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <stdarg.h>
+#include <stdio.h>
 #include <unistd.h>
-
-#include <cstdarg>
-#include <cstdio>
 
 #include "trace/android_log.h"
 
@@ -15,15 +14,14 @@ namespace {
 const char Cali_Log_Tag[] = "Velmo_Sensor_Cali";
 
 // A closed standard descriptor would be taken by the next open: the log socket or a
-// sysfs node would then receive what is meant for the console. Hold each one on
-// /dev/null (or, where there is none, on "/", which no write can reach).
+// sysfs node would then receive what is meant for the console. Hold each one on "/"
+// opened as a path only, which no write can reach and which needs no permission.
 void Hold_Std_Descriptor(int fd)
 {
     if (fcntl(fd, F_GETFD) >= 0)
         return;
     // Taken in order from 0, fd is the lowest free number, so the open lands on it.
-    if (open("/dev/null", O_RDWR) < 0)
-        (void)open("/", O_RDONLY | O_DIRECTORY);
+    (void)open("/", O_PATH);
 }
 
 }  // namespace
@@ -32,8 +30,11 @@ void Cali_Print_Init()
 {
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; fd++)
         Hold_Std_Descriptor(fd);
-    // A console pipe whose reader is gone must cost the trace, not the run.
+    // A console that cannot take the trace must cost the trace, not the run: a pipe whose
+    // reader is gone, or a file that may not grow, would otherwise kill the process at the
+    // exit flush, after the transfers but before the status 0.
     (void)signal(SIGPIPE, SIG_IGN);
+    (void)signal(SIGXFSZ, SIG_IGN);
 }
 
 void Cali_Print(const char* format, ...)

@@ -6,12 +6,13 @@
 # Each case lays out the factory files and the nodes, runs the tool, and compares byte
 # for byte: standard output, every system-log message (priority and ident included),
 # what each node holds, the factory files, and that nothing was created. Set CALI_RUNNER
-# to run the binary through an emulator. Exits 77 (skipped) where no sandbox can be made.
+# to run the binary through an emulator. Without a sandbox it fails as root and is
+# skipped (77) otherwise.
 set -u
 binary=$1
 Cali_Log_Sink=$2
 . "$(dirname "$0")/harness.sh"
-sandbox_or_skip
+sandbox_required
 
 G=${Cali_Sources[0]} PL=${Cali_Sources[1]}
 N1=${Cali_Nodes[0]} N2=${Cali_Nodes[1]} N3=${Cali_Nodes[2]} N4=${Cali_Nodes[3]}
@@ -49,7 +50,14 @@ sample_device() {
 
 fail() { echo "    $*"; ok=0; }
 
-# run_case NAME STDOUT SETUP [ARG...]: STDOUT is file, closed, full or deadpipe.
+# What a standard output that may not grow takes before it refuses (RLIMIT_FSIZE), and
+# the longest a run may take before it counts as held up.
+Stdout_Room=64
+Hang_Seconds=20
+
+# run_case NAME MODE SETUP [ARG...]: MODE is the standard output (file, closed, full,
+# deadpipe, nogrow: a file that may not grow past Stdout_Room) or stalledlog (a file,
+# and a system log that never reads).
 run_case() {
   local name=$1 mode=$2 setup=$3
   shift 3
@@ -60,9 +68,16 @@ run_case() {
   "$setup"
   (cd "$SANDBOX" && find . | sort) >"$work/before"
 
-  local status
+  local status runner=${CALI_RUNNER:-}
   case $mode in
     file) sandbox_run "$work/out" "$binary" "$@" >"$work/out/stdout"; status=$? ;;
+    nogrow)
+      CALI_RUNNER="prlimit --fsize=$Stdout_Room $runner" sandbox_run "$work/out" "$binary" "$@" >"$work/out/stdout"
+      status=$? ;;
+    stalledlog)
+      CALI_SINK_MODE=--stalled CALI_RUNNER="timeout $Hang_Seconds $runner" \
+        sandbox_run "$work/out" "$binary" "$@" >"$work/out/stdout"
+      status=$? ;;
     closed) sandbox_run "$work/out" "$binary" "$@" >&-; status=$? ;;
     full) sandbox_run "$work/out" "$binary" "$@" >/dev/full; status=$? ;;
     deadpipe)
@@ -78,7 +93,9 @@ run_case() {
   [ "$status" = 0 ] || fail "exit status $status, not 0"
   local line
   while IFS= read -r line; do printf '%b' "$line"; done <"$work/expected" >"$work/expected.stdout"
-  if [ "$mode" = file ] && ! cmp -s "$work/expected.stdout" "$work/out/stdout"; then
+  [ "$mode" = nogrow ] && head -c "$Stdout_Room" "$work/expected.stdout" >"$work/expected.stdout.cut" &&
+    mv "$work/expected.stdout.cut" "$work/expected.stdout"
+  if [ -e "$work/out/stdout" ] && ! cmp -s "$work/expected.stdout" "$work/out/stdout"; then
     fail "standard output differs:"; diff -u "$work/expected.stdout" "$work/out/stdout" | sed 's/^/      /'
   fi
   local header='^<15>[A-Z][a-z]{2} [ 0-9][0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} Velmo_Sensor_Cali: '
@@ -87,6 +104,12 @@ run_case() {
     grep -Ev "$header" "$work/out/log" | sed 's/^/      /'
   fi
   sed -E "s/$header//" "$work/out/log" >"$work/out/messages"
+  if [ "$mode" = stalledlog ]; then
+    # What the queue took before the reader stalled, and nothing after: the rest is lost.
+    head -n "$(wc -l <"$work/out/messages")" "$work/expected" >"$work/expected.cut"
+    mv "$work/expected.cut" "$work/expected"
+    [ -s "$work/out/messages" ] || fail "no message reached the stalled log's queue"
+  fi
   if ! cmp -s "$work/expected" "$work/out/messages"; then
     fail "log messages differ:"; diff -u "$work/expected" "$work/out/messages" | sed 's/^/      /'
   fi
@@ -187,5 +210,7 @@ run_case "hostile calibration text" file hostile_text
 run_case "standard output closed: nothing takes its place" closed sample_device
 run_case "standard output is /dev/full" full sample_device
 run_case "standard output is a pipe whose reader has gone" deadpipe sample_device
+run_case "standard output is a file that may not grow" nogrow sample_device
+run_case "the system log never reads: lost lines, no hold-up" stalledlog sample_device
 
 harness_end

@@ -12,6 +12,8 @@ check "linked against liblog" 'ldd "$binary" | grep -q "liblog\.so"'
 check "__android_log_vprint comes from liblog" 'nm -D --undefined-only "$binary" | grep -qw __android_log_vprint'
 check "no syslog stand-in inside" '! nm -D --undefined-only "$binary" | grep -qw syslog'
 
+# The trace comparison needs the sandbox: without one it fails as root and is left out
+# (77, after the checks above) otherwise.
 why=$(sandbox_unavailable)
 if [ -z "$why" ]; then
   for build in binary reference; do
@@ -22,7 +24,11 @@ if [ -z "$why" ]; then
     sandbox_done
   done
   check "same trace on standard output as the syslog build" 'cmp "$work/binary/stdout" "$work/reference/stdout"'
+elif [ "$(id -u)" = 0 ]; then
+  verdict "same trace on standard output as the syslog build: $why" 0
 else
-  echo "skipped: the sample-device run ($why)"
+  harness_end || exit
+  echo "not run: the trace comparison ($why)"
+  exit 77
 fi
 harness_end

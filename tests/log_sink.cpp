@@ -1,10 +1,12 @@
 // log_sink: plays the system log for one command, writing each message it receives as a line.
 //
-//   log_sink SOCKET OUTPUT COMMAND [ARG...]
+//   log_sink [--stalled] SOCKET OUTPUT COMMAND [ARG...]
 //
 // Binds a datagram socket at SOCKET (as syslogd does at /dev/log), runs COMMAND, and
 // writes every message to OUTPUT on a line of its own, bytes outside printable ASCII and
 // the backslash escaped (\n, \\, \xHH), so that `printf %b` gives the message back.
+// With --stalled it plays a log daemon that has stopped reading: nothing is taken while
+// COMMAND runs, and what the socket queued is written once it has ended.
 // Exits with COMMAND's status (128 + signal if it was killed).
 #include <fcntl.h>
 #include <poll.h>
@@ -60,8 +62,13 @@ bool Take_Message(int sock, int out)
 
 int main(int argc, char** argv)
 {
+    const bool stalled = argc > 1 && strcmp(argv[1], "--stalled") == 0;
+    if (stalled) {
+        argc--;
+        argv++;
+    }
     if (argc < 4) {
-        fprintf(stderr, "usage: log_sink SOCKET OUTPUT COMMAND [ARG...]\n");
+        fprintf(stderr, "usage: log_sink [--stalled] SOCKET OUTPUT COMMAND [ARG...]\n");
         return 125;
     }
     sockaddr_un address{};
@@ -90,9 +97,11 @@ int main(int argc, char** argv)
         _exit(Fail(argv[3]));
     }
 
-    // Read while the command runs: a full socket queue would block its sender.
+    // Read while the command runs: a full socket queue would hold up its sender.
     int status = 0;
-    for (;;) {
+    if (stalled && waitpid(child, &status, 0) < 0)
+        return Fail("waitpid");
+    while (!stalled) {
         pollfd ready = {sock, POLLIN, 0};
         if (poll(&ready, 1, 20) > 0 && Take_Message(sock, out))
             continue;

@@ -11,27 +11,48 @@
 #   sandbox_bind SOURCE PATH     bind SOURCE over PATH (inside the root) for the run
 #   sandbox_run OUT BINARY ARG…  run BINARY as /tool/sensor_cali_restore, with this standard output;
 #                                the log goes to OUT/log; returns the tool's status
+#   sandbox_command OUT BINARY COMMAND…
+#                                the same, with BINARY bound at the tool's path, but runs COMMAND
+#   sandbox_unavailable          says why no sandbox can be made here, or nothing
+#   sandbox_required             for a test: fails (as root) or skips (not root) without one
 #   sandbox_done                 remove the root
 #
-# Cali_Log_Sink is the path of the log_sink helper. CALI_RUNNER, when set, is the command
-# that runs the binary (e.g. qemu-arm-static).
+# Cali_Log_Sink is the path of the log_sink helper; CALI_SINK_MODE, when set, its option
+# (--stalled: a log that never reads). CALI_RUNNER, when set, is the command that runs the
+# binary (e.g. qemu-arm-static).
 
 Sandbox_Tool=/tool/sensor_cali_restore
 Cali_Sources=(/factory/sensors_cali/Gsensor_cali.txt /factory/sensors_cali/PLsensor_cali.txt)
 Cali_Nodes=(/sys/class/input/input4/cali /sys/class/input/input1/Velmo_Calibration
   /sys/class/input/input4/bma2x2_cali /sys/devices/platform/elan_alsps/PL_Calibration)
 
-# Says why the sandbox cannot be made here, or nothing.
-sandbox_unavailable() {
-  [ "$(id -u)" = 0 ] || { echo "needs root for a private mount namespace"; return; }
-  unshare -m --propagation private true 2>/dev/null || echo "unshare -m is not permitted here"
-}
+# Says why the sandbox cannot be made here, or nothing: it makes one and runs a program in
+# it as sandbox_run would, and gives the failing command's own error.
+sandbox_unavailable() (
+  if [ "$(id -u)" != 0 ]; then
+    echo "not root: the sandbox needs a private mount namespace, bind mounts and chroot"
+    exit
+  fi
+  sandbox_new
+  trap sandbox_done EXIT
+  local error
+  error=$(unshare -m --propagation private sh -c \
+    'mount --bind -o ro /usr "$1/usr" && mount -t proc proc "$1/proc" && chroot "$1" /usr/bin/true' \
+    probe "$SANDBOX" 2>&1) || echo "the sandbox cannot be made here: ${error:-unshare -m failed, without a word}"
+)
 
-# For a test: exits 77 (skipped, to ctest) where the sandbox cannot be made.
-sandbox_or_skip() {
+# For a test that needs the sandbox. Without root it is not run (ctest's skip, 77), and
+# says so; as root, where the sandbox is the point, a sandbox that cannot be made fails.
+sandbox_required() {
   local why
   why=$(sandbox_unavailable)
-  [ -z "$why" ] || { echo "skipped: $why"; exit 77; }
+  [ -z "$why" ] && return
+  if [ "$(id -u)" = 0 ]; then
+    echo "FAIL: $why"
+    exit 1
+  fi
+  echo "not run: $why"
+  exit 77
 }
 
 sandbox_new() {
@@ -68,10 +89,18 @@ sandbox_bind() {
 sandbox_run() {
   local out=$1 binary=$2
   shift 2
+  # CALI_RUNNER is split into words on purpose: a command and its arguments.
+  # shellcheck disable=SC2086
+  sandbox_command "$out" "$binary" ${CALI_RUNNER:-} "$Sandbox_Tool" "$@"
+}
+
+sandbox_command() {
+  local out=$1 binary=$2
+  shift 2
   # The tool is bound in for the run only; the binds vanish with the namespace.
   unshare -m --propagation private bash -c '
     set -e
-    root=$1 binds=$2 binary=$3 tool=$4 out=$5 sink=$6 runner=$7
+    root=$1 binds=$2 binary=$3 tool=$4 out=$5 sink=$6 mode=$7
     shift 7
     mount --bind -o ro /usr "$root/usr"
     mount -t proc proc "$root/proc"
@@ -79,9 +108,9 @@ sandbox_run() {
     while IFS=$'"'\t'"' read -r source path; do
       mount --bind "$source" "$root$path"
     done <"$binds"
-    exec "$sink" "$root/dev/log" "$out/log" chroot "$root" $runner "$tool" "$@"
+    exec "$sink" ${mode:+"$mode"} "$root/dev/log" "$out/log" chroot "$root" "$@"
   ' sandbox "$SANDBOX" "$Sandbox_Home/binds" "$(readlink -f "$binary")" "$Sandbox_Tool" "$out" \
-    "$Cali_Log_Sink" "${CALI_RUNNER:-}" "$@"
+    "$Cali_Log_Sink" "${CALI_SINK_MODE:-}" "$@"
 }
 
 sandbox_done() {

@@ -8,7 +8,7 @@ set -u
 binary=$1
 Cali_Log_Sink=$2
 . "$(dirname "$0")/harness.sh"
-sandbox_or_skip
+sandbox_required
 
 sandbox_new
 sandbox_sample_device

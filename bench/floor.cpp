@@ -3,7 +3,8 @@
 // Four transfers of open, read, close, open, write, close (24 calls); one message per
 // trace line on one connected /dev/log socket; the whole trace in one write of standard
 // output. No stdio, no formatting library, no time zone: the least a tool can do and
-// still produce the same trace.
+// still produce the same trace. Its transfer table and trace texts are copies of
+// restore/: they must follow it.
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>

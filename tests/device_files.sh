@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# The device files held against the Android 5.1 rules that can be checked without a
+# platform tree, and against the tool itself: the init service, the product makefile read
+# as the platform build reads it, the platform module's sources, and the policy's names.
+#
+#   device_files.sh SOURCE_DIR
+set -u
+root=$1
+. "$(dirname "$0")/harness.sh"
+rc=$root/device/init.sensor_cali_restore.rc
+te=$root/device/sepolicy/sensor_cali_restore.te
+
+# init: a service name of at most 16 letters, digits, '_' or '-' (a longer one is refused
+# and "start" of it does nothing); started in "on boot" once logd's socket is there.
+services=$(awk '$1 == "service" { print $2 }' "$rc")
+check "one service, its name valid for init ($services)" \
+  '[ "$(wc -w <<<"$services")" = 1 ] && [[ $services =~ ^[A-Za-z0-9_-]{1,16}$ ]]'
+check "started by name, in \"on boot\", after waiting for logd's socket" '
+  awk -v s="$services" '\''
+    $1 == "on" { trigger = $2 }
+    $1 == "wait" && $2 == "/dev/socket/logdw" && trigger == "boot" { waited = 1 }
+    $1 == "start" { started = ($2 == s && trigger == "boot" && waited) }
+    END { exit !started }'\'' "$rc"'
+
+# The nodes init hands to the service's user are the four the tool writes.
+grep -o '"/sys/[^"]*"' "$root/restore/main.cpp" | tr -d '"' | sort >"$work/nodes"
+for verb in chown chmod; do
+  awk -v v=$verb '$1 == v { print $NF }' "$rc" | sort >"$work/$verb"
+  check "$verb of exactly the tool's four nodes" 'cmp -s "$work/nodes" "$work/$verb"'
+done
+
+# The product makefile, read as the platform reads one (MAKEFILE_LIST reset, then
+# include) from a tree that holds this folder under vendor/: every file it copies exists.
+mkdir -p "$work/tree/vendor/maker"
+ln -s "$(cd "$root" && pwd)" "$work/tree/vendor/maker/sensor_cali_restore"
+cat >"$work/tree/Makefile" <<'MAKE'
+$(eval MAKEFILE_LIST :=)
+$(eval include vendor/maker/sensor_cali_restore/device/device.mk)
+copies:
+	@printf '%s\n' $(foreach copy,$(PRODUCT_COPY_FILES),$(word 1,$(subst :, ,$(copy))))
+MAKE
+copies_exist() {
+  local copies file
+  copies=$(make -s -C "$work/tree" copies) && [ -n "$copies" ] || return
+  for file in $copies; do [ -f "$work/tree/$file" ] || return; done
+}
+check "device.mk: the files it copies exist" copies_exist
+
+# The platform module builds what the CMake build calls the product, less the host's log.
+sed -n 's/^ *\(restore\/[^ ]*\.cpp\|trace\/[^ ]*\.cpp\).*/\1/p' "$root/device/Android.mk" | sort >"$work/module"
+(cd "$root" && ls restore/*.cpp trace/*.cpp | grep -v '^trace/log_syslog\.cpp$' | sort) >"$work/product"
+check "Android.mk builds every product source" 'cmp -s "$work/product" "$work/module"'
+
+# The policy: each type the device files name is declared, and the factory partition's
+# type is one that init may give a context= mount.
+names=$( (grep -o 'u:object_r:[a-z_]*' "$root/device/sepolicy/file_contexts" "$root/device/fstab.factory" |
+  sed 's/.*u:object_r://') | sort -u)
+for name in $names; do
+  check "type $name declared" 'grep -Eq "^type $name," "$te"'
+done
+fstab_type=$(grep -o 'context=u:object_r:[a-z_]*' "$root/device/fstab.factory" | sed 's/.*u:object_r://')
+check "the factory partition's type ($fstab_type) is a contextmount_type" \
+  'grep -Eq "^type $fstab_type, *fs_type, *contextmount_type;" "$te"'
+harness_end

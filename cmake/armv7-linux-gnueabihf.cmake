@@ -1,6 +1,5 @@
-# Cross build for a 32-bit ARMv7 device with Debian's gcc for arm-linux-gnueabihf.
-# Its log channel is the syslog stand-in, so it links statically, as such builds do: it
-# runs under qemu-arm-static, or on a device, without a glibc of its own.
+# Cross build for a 32-bit ARMv7 device with Debian's gcc for arm-linux-gnueabihf, run
+# here under qemu-arm-static. How it links and logs is CMakeLists.txt's to decide.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR armv7-a)
 

@@ -19,8 +19,8 @@ constexpr size_t Log_Message_Max = 1024;
 
 // How long one message may wait for room in the reader's queue. A reader that lets it
 // wait that long is stalled, and from then on a full queue loses each message at once:
-// a log that is never read holds the run up once, for this long, and a log that reads
-// loses nothing.
+// a log that is never read holds the run up once, for this long, and a log that keeps
+// reading loses nothing.
 constexpr suseconds_t Log_Wait_Usec = 250000;
 
 const char Log_Socket_Path[] = "/dev/log";

@@ -48,7 +48,7 @@ check "device.mk: the files it copies exist" copies_exist
 
 # The platform module builds what the CMake build calls the product, less the host's log.
 sed -n 's/^ *\(restore\/[^ ]*\.cpp\|trace\/[^ ]*\.cpp\).*/\1/p' "$root/device/Android.mk" | sort >"$work/module"
-(cd "$root" && ls restore/*.cpp trace/*.cpp | grep -v '^trace/log_syslog\.cpp$' | sort) >"$work/product"
+(cd "$root" && ls restore/*.cpp trace/*.cpp | grep -v '^trace/log_logd\.cpp$' | sort) >"$work/product"
 check "Android.mk builds every product source" 'cmp -s "$work/product" "$work/module"'
 
 # The policy: each type the device files name is declared, and the factory partition's

@@ -4,10 +4,12 @@
 #   e2e.sh BINARY LOG_SINK
 #
 # Each case lays out the factory files and the nodes, runs the tool, and compares byte
-# for byte: standard output, every system-log message (priority and ident included),
-# what each node holds, the factory files, and that nothing was created. Set CALI_RUNNER
-# to run the binary through an emulator. Without a sandbox it fails as root and is
-# skipped (77) otherwise.
+# for byte: standard output, every message logd got (log_sink judges each datagram by
+# logd's layout: main log, debug, the tag, the tool's pid and thread id, the time), what
+# each node holds, the factory files, and that nothing was created. The datagram queue
+# holds 10, a Linux default, unless a case says otherwise. Set CALI_RUNNER to run the
+# binary through an emulator. Without a sandbox it fails as root and is skipped (77)
+# otherwise.
 set -u
 binary=$1
 Cali_Log_Sink=$2
@@ -50,14 +52,18 @@ sample_device() {
 
 fail() { echo "    $*"; ok=0; }
 
-# What a standard output that may not grow takes before it refuses (RLIMIT_FSIZE), and
-# the longest a run may take before it counts as held up.
+# What a standard output that may not grow takes before it refuses (RLIMIT_FSIZE); the
+# longest a run may take before it counts as hung, and as held up more than once by a log
+# that never reads (once is a quarter of a second; once a line would be seconds).
 Stdout_Room=64
 Hang_Seconds=20
+Held_Up_Seconds=3
 
 # run_case NAME MODE SETUP [ARG...]: MODE is the standard output (file, closed, full,
-# deadpipe, nogrow: a file that may not grow past Stdout_Room) or stalledlog (a file,
-# and a system log that never reads).
+# deadpipe, nogrow: a file that may not grow past Stdout_Room), or the log with standard
+# output a file: stalledlog (a logd that never reads), latecreds (one that asks for
+# credentials only once a message is queued), qlen300 (a queue of 300, as on a phone),
+# nolog (no logd socket at all).
 run_case() {
   local name=$1 mode=$2 setup=$3
   shift 3
@@ -68,15 +74,22 @@ run_case() {
   "$setup"
   (cd "$SANDBOX" && find . | sort) >"$work/before"
 
-  local status runner=${CALI_RUNNER:-}
+  local status runner=${CALI_RUNNER:-} started
+  started=$(date +%s%N)
   case $mode in
     file) sandbox_run "$work/out" "$binary" "$@" >"$work/out/stdout"; status=$? ;;
     nogrow)
       CALI_RUNNER="prlimit --fsize=$Stdout_Room $runner" sandbox_run "$work/out" "$binary" "$@" >"$work/out/stdout"
       status=$? ;;
     stalledlog)
-      CALI_SINK_MODE=--stalled CALI_RUNNER="timeout $Hang_Seconds $runner" \
-        sandbox_run "$work/out" "$binary" "$@" >"$work/out/stdout"
+      CALI_SINK_MODE="--stalled --limit $Hang_Seconds" sandbox_run "$work/out" "$binary" "$@" >"$work/out/stdout"
+      status=$? ;;
+    latecreds)
+      CALI_SINK_MODE=--late-credentials sandbox_run "$work/out" "$binary" "$@" >"$work/out/stdout"; status=$? ;;
+    qlen300) CALI_DGRAM_QLEN=300 sandbox_run "$work/out" "$binary" "$@" >"$work/out/stdout"; status=$? ;;
+    nolog)
+      CALI_LOG_SOCKET=/dev/socket/elsewhere CALI_RUNNER="strace -f -qq -e trace=connect $runner" \
+        sandbox_run "$work/out" "$binary" "$@" >"$work/out/stdout" 2>"$work/out/strace"
       status=$? ;;
     closed) sandbox_run "$work/out" "$binary" "$@" >&-; status=$? ;;
     full) sandbox_run "$work/out" "$binary" "$@" >/dev/full; status=$? ;;
@@ -98,18 +111,26 @@ run_case() {
   if [ -e "$work/out/stdout" ] && ! cmp -s "$work/expected.stdout" "$work/out/stdout"; then
     fail "standard output differs:"; diff -u "$work/expected.stdout" "$work/out/stdout" | sed 's/^/      /'
   fi
-  local header='^<15>[A-Z][a-z]{2} [ 0-9][0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} Velmo_Sensor_Cali: '
+  local header='^D/Velmo_Sensor_Cali: '
   if grep -Evq "$header" "$work/out/log"; then
-    fail "log messages without priority 15 (user.debug) and ident Velmo_Sensor_Cali:"
+    fail "datagrams logd would not show as the tool's D/Velmo_Sensor_Cali:"
     grep -Ev "$header" "$work/out/log" | sed 's/^/      /'
   fi
-  sed -E "s/$header//" "$work/out/log" >"$work/out/messages"
-  if [ "$mode" = stalledlog ]; then
-    # What the queue took before the reader stalled, and nothing after: the rest is lost.
-    head -n "$(wc -l <"$work/out/messages")" "$work/expected" >"$work/expected.cut"
-    mv "$work/expected.cut" "$work/expected"
-    [ -s "$work/out/messages" ] || fail "no message reached the stalled log's queue"
-  fi
+  sed -E "s|$header||" "$work/out/log" >"$work/out/messages"
+  case $mode in
+    stalledlog)
+      # What the queue took before the reader stalled, and nothing after: the rest is lost.
+      head -n "$(wc -l <"$work/out/messages")" "$work/expected" >"$work/expected.cut"
+      mv "$work/expected.cut" "$work/expected"
+      [ -s "$work/out/messages" ] || fail "no message reached the stalled log's queue"
+      local took=$((($(date +%s%N) - started) / 1000000))
+      [ "$took" -lt $((Held_Up_Seconds * 1000)) ] || fail "held up $took ms: more than once" ;;
+    nolog)
+      : >"$work/expected"
+      local connects
+      connects=$(grep -c '^\(\[pid  *[0-9]*\] \)\?connect(' "$work/out/strace")
+      [ "$connects" = 1 ] || fail "$connects connects to the absent log, not 1: $(cat "$work/out/strace")" ;;
+  esac
   if ! cmp -s "$work/expected" "$work/out/messages"; then
     fail "log messages differ:"; diff -u "$work/expected" "$work/out/messages" | sed 's/^/      /'
   fi
@@ -211,6 +232,9 @@ run_case "standard output closed: nothing takes its place" closed sample_device
 run_case "standard output is /dev/full" full sample_device
 run_case "standard output is a pipe whose reader has gone" deadpipe sample_device
 run_case "standard output is a file that may not grow" nogrow sample_device
-run_case "the system log never reads: lost lines, no hold-up" stalledlog sample_device
+run_case "logd never reads: lost lines, held up once" stalledlog sample_device
+run_case "logd asks for credentials late: every message still has the tool's pid" latecreds sample_device
+run_case "a queue of 300, as on a phone" qlen300 sample_device
+run_case "no logd socket: one connect, standard output whole" nolog sample_device
 
 harness_end

@@ -1,25 +1,28 @@
 # sandbox.sh: a throwaway device root in which the real binary runs at its fixed paths.
 #
-# Sourced by the end-to-end tests and by scripts/sample-device. The root is a folder
-# of plain files: /factory/sensors_cali/ and the four sysfs nodes are fixtures, /dev/log
-# is a socket that log_sink reads; /usr and /proc are the machine's, for the loader,
-# emulators and checkers. The tool runs chrooted into it inside a private
-# mount namespace, so nothing it does can reach the machine's own /factory or /sys.
+# Sourced by the end-to-end tests, scripts/sample-device and the benchmark. The root is a
+# folder of plain files: /factory/sensors_cali/ and the four sysfs nodes are fixtures,
+# /dev/socket/logdw is the socket of log_sink, which plays logd; /usr and /proc are the
+# machine's, for the loader, emulators and checkers. The tool runs chrooted into it inside
+# a private mount and network namespace, so nothing it does can reach the machine's own
+# /factory, /sys or sockets, and the datagram queue is the sandbox's own.
 #
 #   sandbox_new                  make a root with the node folders; sets SANDBOX to it
 #   sandbox_sample_device        factory files with sample text, the four nodes empty
 #   sandbox_bind SOURCE PATH     bind SOURCE over PATH (inside the root) for the run
 #   sandbox_run OUT BINARY ARG…  run BINARY as /tool/sensor_cali_restore, with this standard output;
-#                                the log goes to OUT/log; returns the tool's status
+#                                the log goes to OUT/log (log_sink's lines); returns the tool's status
 #   sandbox_command OUT BINARY COMMAND…
 #                                the same, with BINARY bound at the tool's path, but runs COMMAND
 #   sandbox_unavailable          says why no sandbox can be made here, or nothing
 #   sandbox_required             for a test: fails (as root) or skips (not root) without one
 #   sandbox_done                 remove the root
 #
-# Cali_Log_Sink is the path of the log_sink helper; CALI_SINK_MODE, when set, its option
-# (--stalled: a log that never reads). CALI_RUNNER, when set, is the command that runs the
-# binary (e.g. qemu-arm-static).
+# Cali_Log_Sink is the path of the log_sink helper; CALI_SINK_MODE, when set, its options
+# (--stalled: a logd that never reads; see log_sink.cpp). CALI_LOG_SOCKET is where it binds
+# (/dev/socket/logdw). CALI_DGRAM_QLEN is the length of a datagram socket's queue: 10, a
+# Linux default, unless set (a phone's init sets 300). CALI_RUNNER, when set, is the command
+# that runs the binary (e.g. qemu-arm-static).
 
 Sandbox_Tool=/tool/sensor_cali_restore
 Cali_Sources=(/factory/sensors_cali/Gsensor_cali.txt /factory/sensors_cali/PLsensor_cali.txt)
@@ -36,9 +39,10 @@ sandbox_unavailable() (
   sandbox_new
   trap sandbox_done EXIT
   local error
-  error=$(unshare -m --propagation private sh -c \
-    'mount --bind -o ro /usr "$1/usr" && mount -t proc proc "$1/proc" && chroot "$1" /usr/bin/true' \
-    probe "$SANDBOX" 2>&1) || echo "the sandbox cannot be made here: ${error:-unshare -m failed, without a word}"
+  error=$(unshare -m -n --propagation private sh -c \
+    'mount --bind -o ro /usr "$1/usr" && mount -t proc proc "$1/proc" &&
+     echo 10 >/proc/sys/net/unix/max_dgram_qlen && chroot "$1" /usr/bin/true' \
+    probe "$SANDBOX" 2>&1) || echo "the sandbox cannot be made here: ${error:-unshare -m -n failed, without a word}"
 )
 
 # For a test that needs the sandbox. Without root it is not run (ctest's skip, 77), and
@@ -58,7 +62,7 @@ sandbox_required() {
 sandbox_new() {
   Sandbox_Home=$(mktemp -d "${TMPDIR:-/tmp}/cali-device.XXXXXX")
   SANDBOX=$Sandbox_Home/root
-  mkdir -p "$SANDBOX"/{usr,dev,proc,tool,factory/sensors_cali}
+  mkdir -p "$SANDBOX"/{usr,dev/socket,proc,tool,factory/sensors_cali}
   local node
   for node in "${Cali_Nodes[@]}"; do mkdir -p "$SANDBOX${node%/*}"; done
   ln -s usr/lib "$SANDBOX/lib"
@@ -98,19 +102,21 @@ sandbox_command() {
   local out=$1 binary=$2
   shift 2
   # The tool is bound in for the run only; the binds vanish with the namespace.
-  unshare -m --propagation private bash -c '
+  unshare -m -n --propagation private bash -c '
     set -e
-    root=$1 binds=$2 binary=$3 tool=$4 out=$5 sink=$6 mode=$7
-    shift 7
+    root=$1 binds=$2 binary=$3 tool=$4 out=$5 sink=$6 mode=$7 socket=$8 qlen=$9
+    shift 9
     mount --bind -o ro /usr "$root/usr"
     mount -t proc proc "$root/proc"
+    echo "$qlen" >/proc/sys/net/unix/max_dgram_qlen
     mount --bind "$binary" "$root$tool"
     while IFS=$'"'\t'"' read -r source path; do
       mount --bind "$source" "$root$path"
     done <"$binds"
-    exec "$sink" ${mode:+"$mode"} "$root/dev/log" "$out/log" chroot "$root" "$@"
+    # The mode is split into words on purpose: the sink'"'"'s options.
+    exec "$sink" $mode "$root$socket" "$out/log" chroot "$root" "$@"
   ' sandbox "$SANDBOX" "$Sandbox_Home/binds" "$(readlink -f "$binary")" "$Sandbox_Tool" "$out" \
-    "$Cali_Log_Sink" "${CALI_SINK_MODE:-}" "$@"
+    "$Cali_Log_Sink" "${CALI_SINK_MODE:-}" "${CALI_LOG_SOCKET:-/dev/socket/logdw}" "${CALI_DGRAM_QLEN:-10}" "$@"
 }
 
 sandbox_done() {

@@ -2,6 +2,7 @@
 #include "trace/cali_print.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
@@ -16,20 +17,23 @@ const char Cali_Log_Tag[] = "Velmo_Sensor_Cali";
 // A closed standard descriptor would be taken by the next open: the log socket or a
 // sysfs node would then receive what is meant for the console. Hold each one on "/"
 // opened as a path only, which no write can reach and which needs no permission.
-void Hold_Std_Descriptor(int fd)
+void Hold_Std_Descriptors()
 {
-    if (fcntl(fd, F_GETFD) >= 0)
+    // One look at all three: poll marks a descriptor that is not open POLLNVAL.
+    pollfd std_fds[] = {{STDIN_FILENO, 0, 0}, {STDOUT_FILENO, 0, 0}, {STDERR_FILENO, 0, 0}};
+    if (poll(std_fds, 3, 0) <= 0)
         return;
-    // Taken in order from 0, fd is the lowest free number, so the open lands on it.
-    (void)open("/", O_PATH);
+    // Taken in order from 0, a closed one is the lowest free number, so the open lands on it.
+    for (const pollfd& fd : std_fds)
+        if (fd.revents & POLLNVAL)
+            (void)open("/", O_PATH);
 }
 
 }  // namespace
 
 void Cali_Print_Init()
 {
-    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; fd++)
-        Hold_Std_Descriptor(fd);
+    Hold_Std_Descriptors();
     // A console that cannot take the trace must cost the trace, not the run: a pipe whose
     // reader is gone, or a file that may not grow, would otherwise kill the process at the
     // exit flush, after the transfers but before the status 0.

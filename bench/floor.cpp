@@ -1,13 +1,14 @@
 // The job floor: a static program that makes only the system calls the job needs.
 //
-// Four transfers of open, read, close, open, write, close (24 calls); one message per
-// trace line on one connected /dev/log socket; the whole trace in one write of standard
-// output. No stdio, no formatting library, no time zone: the least a tool can do and
-// still produce the same trace. Its transfer table and trace texts are copies of
+// Four transfers of open, read, close, open, write, close (24 calls); one logd datagram per
+// trace line on one connected /dev/socket/logdw socket that passes credentials; the whole
+// trace in one write of standard output. No stdio, no formatting library: the least a tool
+// can do and still produce the same trace. Its transfer table and trace texts are copies of
 // restore/: they must follow it.
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -70,16 +71,33 @@ int Scan(const char* s, long value[3])
 
 struct Channels {
     int log;
+    unsigned tid;
     Text console;
 };
 
+void Add_Le(Text& text, unsigned value, size_t bytes)
+{
+    for (size_t i = 0; i < bytes; i++) {
+        const char byte = static_cast<char>(value >> (8 * i));
+        Add(text, &byte, 1);
+    }
+}
+
+// logd's datagram: log id 0, thread id, the time; priority 3, the tag, the text, each ended by a zero.
 void Line(Channels& out, Text& line)
 {
-    static const char header[] = "<15>Jan  1 00:00:00 Velmo_Sensor_Cali: ";
+    static const char tag[] = "\x03Velmo_Sensor_Cali";
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
     Text message;
     message.size = 0;
-    Add(message, header, sizeof header - 1);
+    Add(message, "", 1);
+    Add_Le(message, out.tid, 2);
+    Add_Le(message, static_cast<unsigned>(now.tv_sec), 4);
+    Add_Le(message, static_cast<unsigned>(now.tv_nsec), 4);
+    Add(message, tag, sizeof tag);
     Add(message, line.bytes, line.size);
+    Add(message, "", 1);
     send(out.log, message.bytes, message.size, MSG_NOSIGNAL);
     Add(out.console, line.bytes, line.size);
     line.size = 0;
@@ -125,10 +143,13 @@ int main()
     Channels out;
     out.console.size = 0;
     out.log = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    const int on = 1;
+    setsockopt(out.log, SOL_SOCKET, SO_PASSCRED, &on, sizeof on);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    strcpy(address.sun_path, "/dev/log");
+    strcpy(address.sun_path, "/dev/socket/logdw");
     connect(out.log, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    out.tid = static_cast<unsigned>(gettid());
     Transfer(out, "/factory/sensors_cali/Gsensor_cali.txt", "/sys/class/input/input4/cali");
     Transfer(out, "/factory/sensors_cali/Gsensor_cali.txt", "/sys/class/input/input1/Velmo_Calibration");
     Transfer(out, "/factory/sensors_cali/Gsensor_cali.txt", "/sys/class/input/input4/bma2x2_cali");

@@ -1,8 +1,9 @@
 #!/bin/sh
 # The peer a device maker would otherwise write: the same four copies in POSIX shell,
-# at most 39 bytes each and no truncation of the node, one logger line per step. Its
-# transfers and trace texts are copies of restore/: they must follow it.
-log() { logger -t Velmo_Sensor_Cali -p user.debug -- "$1"; echo "$1"; }
+# at most 39 bytes each and no truncation of the node, one log command per step (on a
+# phone `log -p d -t Velmo_Sensor_Cali`; here logger, to the same socket). Its transfers
+# and trace texts are copies of restore/: they must follow it.
+log() { logger -u /dev/socket/logdw --socket-errors=off -t Velmo_Sensor_Cali -p user.debug -- "$1"; echo "$1"; }
 
 # Sets count and v1 v2 v3 to the leading integers of $1, as far as three.
 scan() {

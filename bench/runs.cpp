@@ -2,8 +2,8 @@
 //
 //   runs N PROGRAM...
 //
-// Runs each PROGRAM (a path, no arguments) N times, one after another in turn, with
-// standard output on /dev/null, and prints for each: the median wall time per run in
+// Runs each PROGRAM (a path, no arguments) N times, taking turns, with standard output on
+// /dev/null and an empty environment, and prints for each: the median wall time per run in
 // microseconds, and the peak resident memory in KiB of one more run, traced: the largest
 // VmHWM of the program and each process it starts, read as each one exits. (The rusage
 // of a child would count the runner's own pages, which the child holds until exec.)
@@ -27,7 +27,8 @@ void Start(const char* program, bool traced)
         ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, STDOUT_FILENO);
-    execl(program, program, static_cast<char*>(nullptr));
+    char* const no_environment[] = {nullptr};
+    execle(program, program, static_cast<char*>(nullptr), no_environment);
     _exit(127);
 }
 
@@ -125,9 +126,13 @@ int main(int argc, char** argv)
     const int count = atoi(argv[1]);
     const int programs = argc - 2;
     std::vector<std::vector<double>> micros(programs);
+    // Each round starts one program further on, so that none always runs right after the
+    // same one (the shell peer leaves the caches cold for whatever comes next).
     for (int i = 0; i < count; i++)
-        for (int p = 0; p < programs; p++)
+        for (int turn = 0; turn < programs; turn++) {
+            const int p = (i + turn) % programs;
             micros[p].push_back(Micros_Once(argv[2 + p]));
+        }
     for (int p = 0; p < programs; p++)
         printf("%s\t%.1f\t%ld\n", argv[2 + p], Median(micros[p]), Peak_Rss_Kib(argv[2 + p]));
     return 0;

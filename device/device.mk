@@ -17,5 +17,4 @@ PRODUCT_COPY_FILES += \
 #
 # In the device's init.${ro.hardware}.rc:
 #   import /init.sensor_cali_restore.rc
-#
-# In its fstab.${ro.hardware}: the factory partition's line, as in device/fstab.factory.
+# The .rc mounts the factory partition itself; its block device is the board's to name there.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The device files held against the Android 5.1 rules that can be checked without a
-# platform tree, and against the tool itself: the init service, the product makefile read
-# as the platform build reads it, the platform module's sources, and the policy's names.
+# platform tree, and against the tool itself: the init service, the factory partition's
+# mount, the product makefile read as the platform build reads it, the platform module's
+# sources, and the policy's names.
 #
 #   device_files.sh SOURCE_DIR
 set -u
@@ -51,14 +52,39 @@ sed -n 's/^ *\(restore\/[^ ]*\.cpp\|trace\/[^ ]*\.cpp\).*/\1/p' "$root/device/An
 (cd "$root" && ls restore/*.cpp trace/*.cpp | grep -v '^trace/log_logd\.cpp$' | sort) >"$work/product"
 check "Android.mk builds every product source" 'cmp -s "$work/product" "$work/module"'
 
+# The factory partition: mounted by the tool's own .rc before "on boot", read-only and
+# labelled, its mount point made while "/" is writable (it is remounted read-only in
+# "on post-fs"). Nothing the project asks a board to add may be a mount_all line: one
+# failed mount there keeps init from starting class main, and the phone from booting.
+# Triggers in the order init runs them (init.c main, then init.rc's late-init).
+Boot_Triggers=(early-init init early-fs fs post-fs post-fs-data early-boot boot)
+# trigger_before COMMAND ARG TRIGGER: the .rc runs COMMAND with ARG in a trigger before TRIGGER.
+trigger_before() {
+  local at trigger
+  at=$(awk -v c="$1" -v a="$2" '
+    $1 == "on" { trigger = $2 }
+    $1 == c { for (i = 2; i <= NF; i++) if ($i == a) { print trigger; exit } }' "$rc")
+  for trigger in "${Boot_Triggers[@]}"; do
+    [ "$trigger" = "$3" ] && return 1
+    [ "$trigger" = "$at" ] && return 0
+  done
+  return 1
+}
+mount_line=$(awk '$1 == "mount" && $4 == "/factory"' "$rc")
+check "the .rc mounts /factory before \"on boot\"" 'trigger_before mount /factory boot'
+check "read-only, nosuid, nodev" '[[ " $mount_line " == *" ro "* && $mount_line == *" nosuid "* && $mount_line == *" nodev "* ]]'
+check "labelled by context=" '[[ $mount_line =~ \ context=u:object_r:[a-z_]+:s0$ ]]'
+check "/factory made before \"on post-fs\"" 'trigger_before mkdir /factory post-fs'
+check "no fstab line for the board, no mount_all" \
+  '! ls "$root"/device | grep -qi fstab && ! grep -hv "^ *#" "$rc" "$root/device/device.mk" | grep -qiE "fstab|mount_all"'
+
 # The policy: each type the device files name is declared, and the factory partition's
 # type is one that init may give a context= mount.
-names=$( (grep -o 'u:object_r:[a-z_]*' "$root/device/sepolicy/file_contexts" "$root/device/fstab.factory" |
-  sed 's/.*u:object_r://') | sort -u)
+names=$(grep -oh 'u:object_r:[a-z_]*' "$root/device/sepolicy/file_contexts" "$rc" | sed 's/.*u:object_r://' | sort -u)
 for name in $names; do
   check "type $name declared" 'grep -Eq "^type $name," "$te"'
 done
-fstab_type=$(grep -o 'context=u:object_r:[a-z_]*' "$root/device/fstab.factory" | sed 's/.*u:object_r://')
-check "the factory partition's type ($fstab_type) is a contextmount_type" \
-  'grep -Eq "^type $fstab_type, *fs_type, *contextmount_type;" "$te"'
+mount_type=$(grep -o 'context=u:object_r:[a-z_]*' <<<"$mount_line" | sed 's/.*u:object_r://')
+check "the factory partition's type (${mount_type:-none}) is a contextmount_type" \
+  '[ -n "$mount_type" ] && grep -Eq "^type $mount_type, *fs_type, *contextmount_type;" "$te"'
 harness_end

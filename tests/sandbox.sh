@@ -42,7 +42,12 @@ sandbox_unavailable() (
   error=$(unshare -m -n --propagation private sh -c \
     'mount --bind -o ro /usr "$1/usr" && mount -t proc proc "$1/proc" &&
      echo 10 >/proc/sys/net/unix/max_dgram_qlen && chroot "$1" /usr/bin/true' \
-    probe "$SANDBOX" 2>&1) || echo "the sandbox cannot be made here: ${error:-unshare -m -n failed, without a word}"
+    probe "$SANDBOX" 2>&1) && return
+  echo "the sandbox cannot be made here: ${error:-unshare -m -n failed, without a word}"
+  # unshare's words for a root that is not a mount point, as in a plain chroot.
+  if [[ $error == *"root filesystem propagation"* ]]; then
+    echo "  (/ is not a mount point: bind the root onto itself before entering it, mount --bind ROOT ROOT, or run on a real root)"
+  fi
 )
 
 # For a test that needs the sandbox. Without root it is not run (ctest's skip, 77), and

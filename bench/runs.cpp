@@ -2,7 +2,7 @@
 //
 //   runs N PROGRAM...
 //
-// Runs each PROGRAM (a path, no arguments) N times, taking turns, with standard output on
+// Runs each PROGRAM (a path, no arguments) N times, in rounds, with standard output on
 // /dev/null and an empty environment, and prints for each: the median wall time per run in
 // microseconds, and the peak resident memory in KiB of one more run, traced: the largest
 // VmHWM of the program and each process it starts, read as each one exits. (The rusage
@@ -15,6 +15,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <numeric>
+#include <random>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -126,13 +128,17 @@ int main(int argc, char** argv)
     const int count = atoi(argv[1]);
     const int programs = argc - 2;
     std::vector<std::vector<double>> micros(programs);
-    // Each round starts one program further on, so that none always runs right after the
-    // same one (the shell peer leaves the caches cold for whatever comes next).
-    for (int i = 0; i < count; i++)
-        for (int turn = 0; turn < programs; turn++) {
-            const int p = (i + turn) % programs;
+    // Each round takes the programs in a new order (the same orders every time), so that
+    // none always runs right after the same one: the shell peer leaves the caches cold for
+    // whatever comes next.
+    std::vector<int> order(programs);
+    std::iota(order.begin(), order.end(), 0);
+    std::mt19937 shuffle(1);
+    for (int i = 0; i < count; i++) {
+        std::shuffle(order.begin(), order.end(), shuffle);
+        for (const int p : order)
             micros[p].push_back(Micros_Once(argv[2 + p]));
-        }
+    }
     for (int p = 0; p < programs; p++)
         printf("%s\t%.1f\t%ld\n", argv[2 + p], Median(micros[p]), Peak_Rss_Kib(argv[2 + p]));
     return 0;

@@ -88,7 +88,9 @@ run_case() {
       CALI_SINK_MODE=--late-credentials sandbox_run "$work/out" "$binary" "$@" >"$work/out/stdout"; status=$? ;;
     qlen300) CALI_DGRAM_QLEN=300 sandbox_run "$work/out" "$binary" "$@" >"$work/out/stdout"; status=$? ;;
     nolog)
-      CALI_LOG_SOCKET=/dev/socket/elsewhere CALI_RUNNER="strace -f -qq -e trace=connect $runner" \
+      # The connects counted by strace; a sanitizer build's leak check cannot run under ptrace.
+      CALI_LOG_SOCKET=/dev/socket/elsewhere \
+        CALI_RUNNER="strace -f -qq -E ASAN_OPTIONS=detect_leaks=0 -e trace=connect $runner" \
         sandbox_run "$work/out" "$binary" "$@" >"$work/out/stdout" 2>"$work/out/strace"
       status=$? ;;
     closed) sandbox_run "$work/out" "$binary" "$@" >&-; status=$? ;;

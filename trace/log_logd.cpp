@@ -2,7 +2,6 @@
 // own layout on /dev/socket/logdw, the socket Android 5.1's logd reads, so that the
 // static ARMv7 build logs on a phone as the liblog builds do.
 #include <errno.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <stdint.h>
 #include <stdio.h>

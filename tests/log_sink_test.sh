@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# log_sink's verdicts: datagram_probe sends one datagram of each kind, and each must get the
+# line that says what 5.1's logd and logcat would make of it. Needs no root.
+#
+#   log_sink_test.sh LOG_SINK DATAGRAM_PROBE
+set -u
+sink=$1 probe=$2
+. "$(dirname "$0")/harness.sh"
+
+# One row a datagram, in the order the probe sends them: what it is, and the line it must
+# get (a glob: pids and the datagram's own bytes vary).
+verdicts=(
+  'well formed|D/Velmo_Sensor_Cali: a line\\n'
+  "header only|malformed (11 bytes: no payload after the header): *"
+  "radio log|malformed (log id 1, not main): *"
+  "info priority|malformed (priority 4, not debug): *"
+  "no NUL after the tag|malformed (no NUL after the tag): *"
+  "no NUL after the text|malformed (no NUL after the text): *"
+  "bytes after the text|malformed (4 bytes after the text's NUL): *"
+  "payload longer than logd reads|malformed (payload of 4096 bytes: logd cuts it): *"
+  "another thread id|malformed (thread id *, not the pid): *"
+  "an hour old|malformed (time *, not the run's): *"
+  "another process|malformed (from pid *, not the command's *): *"
+)
+
+"$sink" "$work/logdw" "$work/log" "$probe" "$work/logdw"
+check "the probe sent every datagram" '[ $? = 0 ]'
+mapfile -t lines <"$work/log"
+check "one line a datagram (${#lines[@]} of ${#verdicts[@]})" '[ ${#lines[@]} = ${#verdicts[@]} ]'
+for i in "${!verdicts[@]}"; do
+  name=${verdicts[$i]%%|*} pattern=${verdicts[$i]#*|}
+  # shellcheck disable=SC2053 # the pattern is a glob on purpose
+  check "$name" '[[ ${lines[$i]:-} == $pattern ]] || { echo "    got: ${lines[$i]:-}" | cut -c1-160; false; }'
+done
+harness_end

@@ -33,7 +33,7 @@ Cali_Nodes=(/sys/class/input/input4/cali /sys/class/input/input1/Velmo_Calibrati
 # it as sandbox_run would, and gives the failing command's own error.
 sandbox_unavailable() (
   if [ "$(id -u)" != 0 ]; then
-    echo "not root: the sandbox needs a private mount namespace, bind mounts and chroot"
+    echo "not root: the sandbox needs a private mount and network namespace, bind mounts and chroot"
     exit
   fi
   sandbox_new

@@ -2,6 +2,11 @@
 # The sources live one folder up, beside the CMake build that the tests use. The platform
 # adds -fno-exceptions, -fno-rtti, PIE and LOCAL_PATH to the include path by itself; its
 # gcc 4.8/4.9 needs the dialect named.
+#
+# The tool logs with its own writer, not liblog: 5.1's liblog asks for no credentials on
+# its socket, and the tool runs right after logd's socket appears, before logd asks for
+# them itself, so its lines would reach the log with pid 0. The writer also takes a board
+# built without logd (the kernel logger).
 LOCAL_PATH := $(call my-dir)/..
 
 include $(CLEAR_VARS)
@@ -10,8 +15,8 @@ LOCAL_MODULE_TAGS := optional
 LOCAL_SRC_FILES := \
     restore/main.cpp \
     restore/calibration.cpp \
-    trace/cali_print.cpp
+    trace/cali_print.cpp \
+    trace/log_writer.cpp
 LOCAL_CFLAGS := -Wall -Wextra -Werror
 LOCAL_CPPFLAGS := -std=gnu++11
-LOCAL_SHARED_LIBRARIES := liblog
 include $(BUILD_EXECUTABLE)

@@ -47,10 +47,12 @@ copies_exist() {
 }
 check "device.mk: the files it copies exist" copies_exist
 
-# The platform module builds what the CMake build calls the product, less the host's log.
+# The platform module builds every product source, its own log writer included, and links
+# no liblog (whose lines would reach logd with pid 0).
 sed -n 's/^ *\(restore\/[^ ]*\.cpp\|trace\/[^ ]*\.cpp\).*/\1/p' "$root/device/Android.mk" | sort >"$work/module"
-(cd "$root" && ls restore/*.cpp trace/*.cpp | grep -v '^trace/log_logd\.cpp$' | sort) >"$work/product"
+(cd "$root" && ls restore/*.cpp trace/*.cpp | sort) >"$work/product"
 check "Android.mk builds every product source" 'cmp -s "$work/product" "$work/module"'
+check "Android.mk links no liblog" '! grep -v "^ *#" "$root/device/Android.mk" | grep -q liblog'
 
 # The factory partition: mounted by the tool's own .rc before "on boot", read-only and
 # labelled, its mount point made while "/" is writable (it is remounted read-only in

@@ -52,18 +52,30 @@ sample_device() {
 
 fail() { echo "    $*"; ok=0; }
 
+# in_order WHOLE PART: each line of PART is a line of WHOLE, in WHOLE's order.
+in_order() {
+  awk 'BEGIN { i = n = 0 } NR == FNR { whole[n++] = $0; next } { while (i < n && whole[i] != $0) i++; if (i++ >= n) exit 1 }' "$1" "$2"
+}
+
 # What a standard output that may not grow takes before it refuses (RLIMIT_FSIZE); the
-# longest a run may take before it counts as hung, and as held up more than once by a log
-# that never reads (once is a quarter of a second; once a line would be seconds).
+# longest a run may take before it counts as hung, and as held up by the log more than its
+# budget of a quarter of a second allows (a quarter of a second a line would be seconds);
+# a slow logd's pace, and when a restarting one restarts (in the second transfer).
 Stdout_Room=64
 Hang_Seconds=20
-Held_Up_Seconds=3
+Held_Up_Seconds=2
+Slow_Read_Msec=200
+Restart_After=12
+Kernel_Log=/dev/log/main
 
 # run_case NAME MODE SETUP [ARG...]: MODE is the standard output (file, closed, full,
 # deadpipe, nogrow: a file that may not grow past Stdout_Room), or the log with standard
-# output a file: stalledlog (a logd that never reads), latecreds (one that asks for
-# credentials only once a message is queued), qlen300 (a queue of 300, as on a phone),
-# nolog (no logd socket at all).
+# output a file: stalledlog (a logd that never reads), slowlog (one that reads a datagram
+# every Slow_Read_Msec), restartlog (one that restarts after Restart_After datagrams),
+# latecreds (one that asks for credentials only once a message is queued), qlen300 (a
+# queue of 300, as on a phone), kernellog (no logd: the kernel logger's /dev/log/main, a
+# plain file here), nolog (neither). Where there is a logd, an empty /dev/log/main stands
+# beside it and must stay empty.
 run_case() {
   local name=$1 mode=$2 setup=$3
   shift 3
@@ -72,6 +84,11 @@ run_case() {
   : >"$work/holds"
   sandbox_new
   "$setup"
+  case $mode in
+    nolog) ;;
+    kernellog) put "$Kernel_Log" '' ;;
+    *) put "$Kernel_Log" ''; holds "$Kernel_Log" '' ;;
+  esac
   (cd "$SANDBOX" && find . | sort) >"$work/before"
 
   local status runner=${CALI_RUNNER:-} started
@@ -84,13 +101,25 @@ run_case() {
     stalledlog)
       CALI_SINK_MODE="--stalled --limit $Hang_Seconds" sandbox_run "$work/out" "$binary" "$@" >"$work/out/stdout"
       status=$? ;;
+    slowlog)
+      CALI_SINK_MODE="--slow $Slow_Read_Msec --limit $Hang_Seconds" sandbox_run "$work/out" "$binary" "$@" \
+        >"$work/out/stdout"
+      status=$? ;;
+    restartlog)
+      CALI_SINK_MODE="--restart-after $Restart_After --limit $Hang_Seconds" sandbox_run "$work/out" "$binary" "$@" \
+        >"$work/out/stdout" 2>"$work/out/stderr"
+      status=$? ;;
     latecreds)
       CALI_SINK_MODE=--late-credentials sandbox_run "$work/out" "$binary" "$@" >"$work/out/stdout"; status=$? ;;
     qlen300) CALI_DGRAM_QLEN=300 sandbox_run "$work/out" "$binary" "$@" >"$work/out/stdout"; status=$? ;;
-    nolog)
-      # The connects counted by strace; a sanitizer build's leak check cannot run under ptrace.
-      CALI_LOG_SOCKET=/dev/socket/elsewhere \
-        CALI_RUNNER="strace -f -qq -E ASAN_OPTIONS=detect_leaks=0 -e trace=connect $runner" \
+    kernellog | nolog)
+      # No logd socket: the sink binds elsewhere, or plays the kernel logger's device. The
+      # calls on the log counted by strace; a sanitizer build's leak check cannot run under
+      # ptrace.
+      local sink_mode=--kernel-log socket=$Kernel_Log
+      [ "$mode" = nolog ] && sink_mode= socket=/dev/socket/elsewhere
+      CALI_SINK_MODE=$sink_mode CALI_LOG_SOCKET=$socket \
+        CALI_RUNNER="strace -f -qq -E ASAN_OPTIONS=detect_leaks=0 -e trace=connect,open,openat,writev $runner" \
         sandbox_run "$work/out" "$binary" "$@" >"$work/out/stdout" 2>"$work/out/strace"
       status=$? ;;
     closed) sandbox_run "$work/out" "$binary" "$@" >&-; status=$? ;;
@@ -119,19 +148,41 @@ run_case() {
     grep -Ev "$header" "$work/out/log" | sed 's/^/      /'
   fi
   sed -E "s|$header||" "$work/out/log" >"$work/out/messages"
+  local took=$((($(date +%s%N) - started) / 1000000))
   case $mode in
     stalledlog)
       # What the queue took before the reader stalled, and nothing after: the rest is lost.
       head -n "$(wc -l <"$work/out/messages")" "$work/expected" >"$work/expected.cut"
       mv "$work/expected.cut" "$work/expected"
-      [ -s "$work/out/messages" ] || fail "no message reached the stalled log's queue"
-      local took=$((($(date +%s%N) - started) / 1000000))
-      [ "$took" -lt $((Held_Up_Seconds * 1000)) ] || fail "held up $took ms: more than once" ;;
-    nolog)
-      : >"$work/expected"
-      local connects
+      [ -s "$work/out/messages" ] || fail "no message reached the stalled log's queue" ;;
+    slowlog)
+      # Whatever found room, in order; the rest is lost once the budget is spent.
+      if [ -s "$work/out/messages" ] && in_order "$work/expected" "$work/out/messages"; then
+        cp "$work/out/messages" "$work/expected"
+      else
+        fail "the slow log's messages are not the trace's lines in order"
+      fi ;;
+    restartlog)
+      grep -q 'logd restarted' "$work/out/stderr" || fail "logd did not restart: $(cat "$work/out/stderr")" ;;
+    kernellog | nolog)
+      local connects opens writevs
       connects=$(grep -c '^\(\[pid  *[0-9]*\] \)\?connect(' "$work/out/strace")
-      [ "$connects" = 1 ] || fail "$connects connects to the absent log, not 1: $(cat "$work/out/strace")" ;;
+      opens=$(grep -c "^\\(\\[pid  *[0-9]*\\] \\)\\?open\\(at\\)\\?(.*\"$Kernel_Log\"" "$work/out/strace")
+      writevs=$(grep -c '^\(\[pid  *[0-9]*\] \)\?writev(' "$work/out/strace")
+      [ "$connects" = 1 ] || fail "$connects connects to the absent logd, not 1"
+      [ "$opens" = 1 ] || fail "$opens opens of $Kernel_Log, not 1"
+      if [ "$mode" = nolog ]; then
+        : >"$work/expected"
+        [ "$writevs" = 0 ] || fail "$writevs writevs with no log to write"
+      else
+        # One writev an entry, of the priority, the tag and its NUL, the text and its NUL.
+        local entry='writev([0-9]*, \[{iov_base="\\3", iov_len=1}, {iov_base="Velmo_Sensor_Cali\\0", iov_len=18}, {iov_base=.*}\], 3)'
+        [ "$(grep -c "$entry" "$work/out/strace")" = "$(wc -l <"$work/expected")" ] && [ "$writevs" = "$(wc -l <"$work/expected")" ] ||
+          fail "not one writev of three parts a line: $(grep 'writev(' "$work/out/strace" | head -n 2)"
+      fi ;;
+  esac
+  case $mode in
+    stalledlog | slowlog) [ "$took" -lt $((Held_Up_Seconds * 1000)) ] || fail "held up $took ms: more than the log's budget" ;;
   esac
   if ! cmp -s "$work/expected" "$work/out/messages"; then
     fail "log messages differ:"; diff -u "$work/expected" "$work/out/messages" | sed 's/^/      /'
@@ -237,6 +288,9 @@ run_case "standard output is a file that may not grow" nogrow sample_device
 run_case "logd never reads: lost lines, held up once" stalledlog sample_device
 run_case "logd asks for credentials late: every message still has the tool's pid" latecreds sample_device
 run_case "a queue of 300, as on a phone" qlen300 sample_device
-run_case "no logd socket: one connect, standard output whole" nolog sample_device
+run_case "logd reads slowly: the run held up a quarter of a second in all" slowlog sample_device
+run_case "logd restarts while the tool runs: the lines after it reach the new one" restartlog sample_device
+run_case "no logd, a kernel logger: one entry a line, one connect, one open" kernellog sample_device
+run_case "neither logd nor a kernel logger: one connect, one open, standard output whole" nolog sample_device
 
 harness_end

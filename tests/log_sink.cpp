@@ -1,6 +1,6 @@
 // log_sink: plays Android 5.1's logd for one command, judging each datagram by logd's layout.
 //
-//   log_sink [--stalled | --late-credentials] [--limit SECONDS] SOCKET OUTPUT COMMAND [ARG...]
+//   log_sink [OPTION...] SOCKET OUTPUT COMMAND [ARG...]
 //
 // Binds a datagram socket at SOCKET (where init binds /dev/socket/logdw for logd), runs
 // COMMAND, and writes each datagram it receives to OUTPUT on a line of its own:
@@ -14,6 +14,13 @@
 //                         runs, and what the socket queued is written once it has ended
 //   --late-credentials    credentials are asked for only once the first datagram is queued,
 //                         as when a tool writes before logd has started
+//   --slow MSEC           a logd that reads, but slowly: one datagram every MSEC
+//   --restart-after N     a logd that restarts once it has taken N datagrams: COMMAND is
+//                         stopped, the old socket read out and closed, a new one bound at
+//                         SOCKET, and COMMAND continued
+//   --kernel-log          no logd: SOCKET is the kernel logger's device, made as an empty
+//                         file, and once COMMAND has ended each of its entries (priority,
+//                         tag, NUL, text, NUL) is judged and written to OUTPUT as above
 //   --limit SECONDS       COMMAND is killed if it runs longer (exit 124)
 // Exits with COMMAND's status (128 + signal if it was killed).
 #include <fcntl.h>
@@ -90,46 +97,73 @@ struct Run {
     int out;
 };
 
+// What is wrong with a payload (priority, tag, NUL, text, NUL), or nothing; TEXT is then
+// the text's bytes. Bytes after the text's NUL are its caller's to judge.
+struct Payload {
+    const unsigned char* tag;
+    const unsigned char* text;
+    const unsigned char* text_end;  // the text's NUL
+};
+
+bool Judge_Payload(const unsigned char* payload, const unsigned char* end, Payload& found, char* why, size_t room)
+{
+    found.tag = payload + 1;
+    const unsigned char* const tag_end =
+        end > found.tag ? static_cast<const unsigned char*>(memchr(found.tag, 0, end - found.tag)) : nullptr;
+    found.text = tag_end ? tag_end + 1 : nullptr;
+    found.text_end = tag_end ? static_cast<const unsigned char*>(memchr(found.text, 0, end - found.text)) : nullptr;
+    if (payload[0] != Priority_Debug)
+        snprintf(why, room, "priority %u, not debug", payload[0]);
+    else if (!tag_end)
+        snprintf(why, room, "no NUL after the tag");
+    else if (!found.text_end)
+        snprintf(why, room, "no NUL after the text");
+    else if (static_cast<size_t>(found.text_end + 1 - payload) > Payload_Max)
+        snprintf(why, room, "payload of %zu bytes: logd cuts it", static_cast<size_t>(found.text_end + 1 - payload));
+    return !why[0];
+}
+
+std::string Line(const char* why, const Payload& found, const unsigned char* data, size_t size)
+{
+    if (why[0])
+        return std::string("malformed (") + why + "): " + Escaped(data, size) + "\n";
+    return "D/" + std::string(reinterpret_cast<const char*>(found.tag)) + ": " +
+           Escaped(found.text, static_cast<size_t>(found.text_end - found.text)) + "\n";
+}
+
 // The line for one datagram: "D/TAG: TEXT" if logd would file it as the command's debug
 // message, else what is wrong with it.
 std::string Judge(const Run& run, const unsigned char* data, size_t size, pid_t sender)
 {
     char why[96] = "";
-    const unsigned char* const payload = data + Header_Size;
+    Payload found = {nullptr, nullptr, nullptr};
     const unsigned char* const end = data + size;
-    const unsigned char* tag_end = nullptr;
-    const unsigned char* text_end = nullptr;
-    if (size <= Header_Size) {
+    const double sent = size > Header_Size ? Le(data + 3, 4) + Le(data + 7, 4) / 1e9 : 0;
+    if (size <= Header_Size)
         snprintf(why, sizeof why, "%zu bytes: no payload after the header", size);
-    } else {
-        tag_end = static_cast<const unsigned char*>(memchr(payload + 1, 0, end - payload - 1));
-        if (tag_end)
-            text_end = static_cast<const unsigned char*>(memchr(tag_end + 1, 0, end - tag_end - 1));
-        const double sent = Le(data + 3, 4) + Le(data + 7, 4) / 1e9;
-        if (data[0] != Log_Id_Main)
-            snprintf(why, sizeof why, "log id %u, not main", data[0]);
-        else if (size - Header_Size > Payload_Max)
-            snprintf(why, sizeof why, "payload of %zu bytes: logd cuts it", size - Header_Size);
-        else if (payload[0] != Priority_Debug)
-            snprintf(why, sizeof why, "priority %u, not debug", payload[0]);
-        else if (!tag_end)
-            snprintf(why, sizeof why, "no NUL after the tag");
-        else if (!text_end)
-            snprintf(why, sizeof why, "no NUL after the text");
-        else if (text_end + 1 != end)
-            snprintf(why, sizeof why, "%zu bytes after the text's NUL", static_cast<size_t>(end - text_end - 1));
-        else if (sender != run.command)
-            snprintf(why, sizeof why, "from pid %d, not the command's %d", static_cast<int>(sender), run.command);
-        else if (Le(data + 1, 2) != static_cast<uint16_t>(run.command))
-            snprintf(why, sizeof why, "thread id %u, not the pid", Le(data + 1, 2));
-        else if (Le(data + 7, 4) >= 1000000000 || sent < run.started - Clock_Slack_Seconds ||
-                 sent > Now() + Clock_Slack_Seconds)
-            snprintf(why, sizeof why, "time %u.%09u, not the run's", Le(data + 3, 4), Le(data + 7, 4));
-    }
-    if (why[0])
-        return std::string("malformed (") + why + "): " + Escaped(data, size);
-    return "D/" + std::string(reinterpret_cast<const char*>(payload + 1)) + ": " +
-           Escaped(tag_end + 1, static_cast<size_t>(text_end - tag_end - 1));
+    else if (data[0] != Log_Id_Main)
+        snprintf(why, sizeof why, "log id %u, not main", data[0]);
+    else if (size - Header_Size > Payload_Max)
+        snprintf(why, sizeof why, "payload of %zu bytes: logd cuts it", size - Header_Size);
+    else if (!Judge_Payload(data + Header_Size, end, found, why, sizeof why)) {
+    } else if (found.text_end + 1 != end)
+        snprintf(why, sizeof why, "%zu bytes after the text's NUL", static_cast<size_t>(end - found.text_end - 1));
+    else if (sender != run.command)
+        snprintf(why, sizeof why, "from pid %d, not the command's %d", static_cast<int>(sender), run.command);
+    else if (Le(data + 1, 2) != static_cast<uint16_t>(run.command))
+        snprintf(why, sizeof why, "thread id %u, not the pid", Le(data + 1, 2));
+    else if (Le(data + 7, 4) >= 1000000000 || sent < run.started - Clock_Slack_Seconds ||
+             sent > Now() + Clock_Slack_Seconds)
+        snprintf(why, sizeof why, "time %u.%09u, not the run's", Le(data + 3, 4), Le(data + 7, 4));
+    return Line(why, found, data, size);
+}
+
+bool Write_Line(const Run& run, const std::string& line)
+{
+    if (write(run.out, line.data(), line.size()) == static_cast<ssize_t>(line.size()))
+        return true;
+    Fail("write");
+    return false;
 }
 
 // Returns true when a datagram was there to take.
@@ -150,9 +184,33 @@ bool Take_Message(const Run& run, int sock)
     for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c))
         if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_CREDENTIALS)
             sender = reinterpret_cast<const ucred*>(CMSG_DATA(c))->pid;
-    const std::string line = Judge(run, data, static_cast<size_t>(size), sender) + "\n";
-    if (write(run.out, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
-        Fail("write");
+    Write_Line(run, Judge(run, data, static_cast<size_t>(size), sender));
+    return true;
+}
+
+// The kernel logger's entries, as a plain file holds them one after another: each must be
+// a whole payload. The driver takes pid and time itself, so there is nothing else to judge.
+bool Judge_Kernel_Log(const Run& run, const char* path)
+{
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return Fail(path), false;
+    std::string bytes;
+    char chunk[65536];
+    ssize_t got;
+    while ((got = read(fd, chunk, sizeof chunk)) > 0)
+        bytes.append(chunk, static_cast<size_t>(got));
+    close(fd);
+    const unsigned char* at = reinterpret_cast<const unsigned char*>(bytes.data());
+    const unsigned char* const end = at + bytes.size();
+    while (at < end) {
+        char why[96] = "";
+        Payload found = {nullptr, nullptr, nullptr};
+        if (!Judge_Payload(at, end, found, why, sizeof why))
+            return Write_Line(run, Line(why, found, at, static_cast<size_t>(end - at)));
+        Write_Line(run, Line(why, found, at, static_cast<size_t>(found.text_end + 1 - at)));
+        at = found.text_end + 1;
+    }
     return true;
 }
 
@@ -162,26 +220,73 @@ bool Pass_Credentials(int sock)
     return setsockopt(sock, SOL_SOCKET, SO_PASSCRED, &on, sizeof on) == 0;
 }
 
+// The socket logd reads, bound at ADDRESS, asking for credentials unless told not to yet.
+int Bind_Logd(const sockaddr_un& address, bool credentials)
+{
+    (void)unlink(address.sun_path);
+    // Close-on-exec, so that the command starts with just the descriptors it was given.
+    const int sock = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (sock < 0)
+        return Fail("socket"), -1;
+    if (bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address) < 0)
+        return Fail(address.sun_path), -1;
+    if (credentials && !Pass_Credentials(sock))
+        return Fail("SO_PASSCRED"), -1;
+    return sock;
+}
+
+// logd restarting while the command runs: the command held still meanwhile, so that what
+// it sent before is all read from the old socket and what it sends after finds the new one.
+// False if the command ended first (its status is then in STATUS) or on an error.
+bool Restart_Logd(const Run& run, const sockaddr_un& address, int& sock, int& status, bool& ended)
+{
+    if (kill(run.command, SIGSTOP) < 0 || waitpid(run.command, &status, WUNTRACED) != run.command)
+        return Fail("stopping the command"), false;
+    if (!WIFSTOPPED(status)) {
+        ended = true;
+        return true;
+    }
+    while (Take_Message(run, sock)) {
+    }
+    close(sock);
+    sock = Bind_Logd(address, true);
+    if (sock < 0)
+        return false;
+    fprintf(stderr, "log_sink: logd restarted\n");
+    return kill(run.command, SIGCONT) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    bool stalled = false, late_credentials = false;
+    bool stalled = false, late_credentials = false, kernel_log = false;
     double limit = 0;
+    int slow_msec = 0;
+    long restart_after = 0;
     for (; argc > 1 && strncmp(argv[1], "--", 2) == 0; argc--, argv++) {
         if (strcmp(argv[1], "--stalled") == 0)
             stalled = true;
         else if (strcmp(argv[1], "--late-credentials") == 0)
             late_credentials = true;
+        else if (strcmp(argv[1], "--kernel-log") == 0)
+            kernel_log = true;
         else if (strcmp(argv[1], "--limit") == 0 && argc > 2) {
             limit = atof(argv[2]);
+            argc--, argv++;
+        } else if (strcmp(argv[1], "--slow") == 0 && argc > 2) {
+            slow_msec = atoi(argv[2]);
+            argc--, argv++;
+        } else if (strcmp(argv[1], "--restart-after") == 0 && argc > 2) {
+            restart_after = atol(argv[2]);
             argc--, argv++;
         } else
             argc = 0;
     }
     if (argc < 4) {
         fprintf(stderr,
-                "usage: log_sink [--stalled | --late-credentials] [--limit SECONDS] SOCKET OUTPUT COMMAND [ARG...]\n");
+                "usage: log_sink [--stalled | --late-credentials | --slow MSEC | --restart-after N | --kernel-log]"
+                " [--limit SECONDS] SOCKET OUTPUT COMMAND [ARG...]\n");
         return 125;
     }
     sockaddr_un address{};
@@ -191,15 +296,16 @@ int main(int argc, char** argv)
         return Fail(argv[1]);
     }
     strcpy(address.sun_path, argv[1]);
-    (void)unlink(argv[1]);
-    // Close-on-exec, so that the command starts with just the descriptors it was given.
-    const int sock = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (sock < 0)
-        return Fail("socket");
-    if (bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) < 0)
-        return Fail(argv[1]);
-    if (!late_credentials && !Pass_Credentials(sock))
-        return Fail("SO_PASSCRED");
+    int sock = -1;
+    if (kernel_log) {
+        // The device the tool writes, as a plain file; no logd socket anywhere.
+        const int device = open(argv[1], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0622);
+        if (device < 0)
+            return Fail(argv[1]);
+        close(device);
+    } else if ((sock = Bind_Logd(address, !late_credentials)) < 0) {
+        return 125;
+    }
     Run run = {0, Now(), open(argv[2], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
     if (run.out < 0)
         return Fail(argv[2]);
@@ -214,9 +320,11 @@ int main(int argc, char** argv)
 
     // Read while the command runs (unless stalled): a full socket queue holds up its sender.
     int status = 0;
-    bool timed_out = false;
-    for (;;) {
-        // A stalled logd does not even look: poll only waits (a negative descriptor is skipped).
+    bool timed_out = false, ended = false;
+    long taken = 0;
+    while (!ended) {
+        // A stalled logd does not even look, nor is there a socket for the kernel logger:
+        // poll only waits (a negative descriptor is skipped).
         pollfd ready = {stalled ? -1 : sock, POLLIN, 0};
         const bool readable = poll(&ready, 1, 20) > 0;
         if (readable && late_credentials) {
@@ -224,8 +332,15 @@ int main(int argc, char** argv)
                 return Fail("SO_PASSCRED");
             late_credentials = false;
         }
-        if (readable && Take_Message(run, sock))
-            continue;
+        if (readable && Take_Message(run, sock)) {
+            if (++taken == restart_after && !Restart_Logd(run, address, sock, status, ended))
+                return 125;
+            if (slow_msec == 0)
+                continue;
+            (void)poll(nullptr, 0, slow_msec);
+        }
+        if (ended)
+            break;
         const pid_t done = waitpid(run.command, &status, WNOHANG);
         if (done == run.command)
             break;
@@ -237,9 +352,14 @@ int main(int argc, char** argv)
         }
     }
     // What the command sent before it ended is queued already.
-    while (Take_Message(run, sock)) {
+    if (kernel_log) {
+        if (!Judge_Kernel_Log(run, argv[1]))
+            return 125;
+    } else {
+        while (Take_Message(run, sock)) {
+        }
+        (void)unlink(argv[1]);
     }
-    (void)unlink(argv[1]);
     if (timed_out)
         return 124;
     if (WIFSIGNALED(status))

@@ -67,7 +67,7 @@ sandbox_required() {
 sandbox_new() {
   Sandbox_Home=$(mktemp -d "${TMPDIR:-/tmp}/cali-device.XXXXXX")
   SANDBOX=$Sandbox_Home/root
-  mkdir -p "$SANDBOX"/{usr,dev/socket,proc,tool,factory/sensors_cali}
+  mkdir -p "$SANDBOX"/{usr,dev/socket,dev/log,proc,tool,factory/sensors_cali}
   local node
   for node in "${Cali_Nodes[@]}"; do mkdir -p "$SANDBOX${node%/*}"; done
   ln -s usr/lib "$SANDBOX/lib"

@@ -29,6 +29,26 @@ for verb in chown chmod; do
   awk -v v=$verb '$1 == v { print $NF }' "$rc" | sort >"$work/$verb"
   check "$verb of exactly the tool's four nodes" 'cmp -s "$work/nodes" "$work/$verb"'
 done
+# They are labelled by the same paths, in "on boot", before init hands them over (the
+# service starts after both).
+awk '$1 == "restorecon" { for (i = 2; i <= NF; i++) print $i }' "$rc" | sort >"$work/restorecon"
+check "restorecon of exactly the tool's four nodes" 'cmp -s "$work/nodes" "$work/restorecon"'
+check "restorecon in \"on boot\", before the first chown" '
+  awk '\''$1 == "on" { trigger = $2 } $1 == "restorecon" && trigger == "boot" { labelled = 1 }
+       $1 == "chown" { exit !labelled }'\'' "$rc"'
+# file_contexts names each of them by that path, with one line, and no other /sys path.
+nodes_matched() {
+  local line node count
+  while read -r line; do
+    grep -Eqx "${line%% *}" "$work/nodes" || { echo "    $line matches none of the nodes"; return 1; }
+  done < <(grep '^/sys/' "$root/device/sepolicy/file_contexts")
+  while read -r node; do
+    count=$(grep '^/sys/' "$root/device/sepolicy/file_contexts" | awk '{ print $1 }' |
+      while read -r pattern; do [[ $node =~ ^($pattern)$ ]] && echo; done | wc -l)
+    [ "$count" = 1 ] || { echo "    $node matched by $count lines"; return 1; }
+  done <"$work/nodes"
+}
+check "file_contexts: one line for each node, by its path, and no other /sys line" nodes_matched
 
 # The product makefile, read as the platform reads one (MAKEFILE_LIST reset, then
 # include) from a tree that holds this folder under vendor/: every file it copies exists.

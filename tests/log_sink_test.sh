@@ -32,4 +32,24 @@ for i in "${!verdicts[@]}"; do
   # shellcheck disable=SC2053 # the pattern is a glob on purpose
   check "$name" '[[ ${lines[$i]:-} == $pattern ]] || { echo "    got: ${lines[$i]:-}" | cut -c1-160; false; }'
 done
+
+# The kernel logger's device as a plain file: entries one after another, each judged until
+# the first that is not whole.
+# kernel_log NAME BYTES PATTERN...: the lines the sink makes of BYTES, one pattern each.
+kernel_log() {
+  local name=$1 bytes=$2
+  shift 2
+  "$sink" --kernel-log "$work/main" "$work/klog" bash -c 'printf "%b" "$1" >"$2"' writer "$bytes" "$work/main"
+  mapfile -t lines <"$work/klog"
+  local want=$# i=0 pattern
+  check "kernel log, $name (${#lines[@]} of $want lines)" '[ ${#lines[@]} = $want ]'
+  for pattern; do
+    # shellcheck disable=SC2053 # the pattern is a glob on purpose
+    check "kernel log, $name: entry $((i + 1))" '[[ ${lines[$i]:-} == $pattern ]] || { echo "    got: ${lines[$i]:-}"; false; }'
+    i=$((i + 1))
+  done
+}
+kernel_log "a whole entry, then one of info priority" '\003Velmo_Sensor_Cali\000a line\n\000\004T\000x\000' \
+  'D/Velmo_Sensor_Cali: a line\\n' 'malformed (priority 4, not debug): *'
+kernel_log "an entry without its final NUL" '\003Velmo_Sensor_Cali\000cut' 'malformed (no NUL after the text): *'
 harness_end

@@ -36,6 +36,12 @@ sandbox_unavailable() (
     echo "not root: the sandbox needs a private mount and network namespace, bind mounts and chroot"
     exit
   fi
+  # The sandbox sets the datagram queue through this /proc and mounts its own from it.
+  if [ ! -d /proc/sys/net/unix ]; then
+    echo "the sandbox cannot be made here: /proc is not mounted (/proc/sys/net/unix is missing): mount -t proc proc /proc"
+    echo "  (in a plain chroot: from outside it, bind the root onto itself first, then mount /proc, /sys and /dev in it)"
+    exit
+  fi
   sandbox_new
   trap sandbox_done EXIT
   local error
@@ -46,7 +52,7 @@ sandbox_unavailable() (
   echo "the sandbox cannot be made here: ${error:-unshare -m -n failed, without a word}"
   # unshare's words for a root that is not a mount point, as in a plain chroot.
   if [[ $error == *"root filesystem propagation"* ]]; then
-    echo "  (/ is not a mount point: bind the root onto itself before entering it, mount --bind ROOT ROOT, or run on a real root)"
+    echo "  (/ is not a mount point: from outside the chroot, bind the root onto itself (mount --bind ROOT ROOT), then mount /proc, /sys and /dev in it, in that order; or run on a real root)"
   fi
 )
 

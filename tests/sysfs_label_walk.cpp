@@ -89,15 +89,16 @@ int Walk(selabel_handle* handle, const char* tree, const char* key_root)
 
 int main(int argc, char** argv)
 {
-    if (argc >= 3 && strcmp(argv[1], "--lookup") == 0) {
-        selabel_handle* handle = Open_Contexts(argv[2]);
-        return handle ? Lookup(handle, argv + 3) : 2;
-    }
-    if (argc < 3 || argc > 4) {
+    const bool lookup = argc >= 3 && strcmp(argv[1], "--lookup") == 0;
+    if (!lookup && (argc < 3 || argc > 4)) {
         fprintf(stderr, "usage: sysfs_label_walk FILE_CONTEXTS TREE [KEY_ROOT]\n"
                         "       sysfs_label_walk --lookup FILE_CONTEXTS KEY...\n");
         return 2;
     }
-    selabel_handle* handle = Open_Contexts(argv[1]);
-    return handle ? Walk(handle, argv[2], argc == 4 ? argv[3] : argv[2]) : 2;
+    selabel_handle* handle = Open_Contexts(argv[lookup ? 2 : 1]);
+    if (!handle)
+        return 2;
+    const int status = lookup ? Lookup(handle, argv + 3) : Walk(handle, argv[2], argc == 4 ? argv[3] : argv[2]);
+    selabel_close(handle);
+    return status;
 }

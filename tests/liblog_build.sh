@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# A build against the platform's liblog: the log call is liblog's, not our own logd
-# writer, and on the sample device it prints what the logd-writer build prints.
+# A build against the platform's liblog: the log call is liblog's, not the tool's own
+# writer, and on the sample device it prints what the own-writer build prints.
 #
 #   liblog_build.sh BINARY REFERENCE_BINARY LOG_SINK
 set -u
@@ -10,7 +10,7 @@ Cali_Log_Sink=$3
 
 check "linked against liblog" 'ldd "$binary" | grep -q "liblog\.so"'
 check "__android_log_vprint comes from liblog" 'nm -D --undefined-only "$binary" | grep -qw __android_log_vprint'
-check "our own logd writer is not inside" '! grep -q /dev/socket/logdw "$binary"'
+check "the tool's own writer is not inside" '! grep -q /dev/socket/logdw "$binary"'
 
 # The trace comparison needs the sandbox: without one it fails as root and is left out
 # (77, after the checks above) otherwise.
@@ -23,9 +23,9 @@ if [ -z "$why" ]; then
     sandbox_run "$work/$build" "${!build}" >"$work/$build/stdout"
     sandbox_done
   done
-  check "same trace on standard output as the logd-writer build" 'cmp "$work/binary/stdout" "$work/reference/stdout"'
+  check "same trace on standard output as the own-writer build" 'cmp "$work/binary/stdout" "$work/reference/stdout"'
 elif [ "$(id -u)" = 0 ]; then
-  verdict "same trace on standard output as the logd-writer build: $why" 0
+  verdict "same trace on standard output as the own-writer build: $why" 0
 else
   harness_end || exit
   echo "not run: the trace comparison ($why)"

@@ -52,6 +52,10 @@ sample_device() {
 
 fail() { echo "    $*"; ok=0; }
 
+# strace_calls NAME [ARGUMENTS]: the calls of NAME that strace saw, with arguments that
+# begin as ARGUMENTS (a pattern).
+strace_calls() { grep -c "^\(\[pid  *[0-9]*\] \)\?$1(${2:-}" "$work/out/strace"; }
+
 # in_order WHOLE PART: each line of PART is a line of WHOLE, in WHOLE's order.
 in_order() {
   awk 'BEGIN { i = n = 0 } NR == FNR { whole[n++] = $0; next } { while (i < n && whole[i] != $0) i++; if (i++ >= n) exit 1 }' "$1" "$2"
@@ -165,21 +169,16 @@ run_case() {
     restartlog)
       grep -q 'logd restarted' "$work/out/stderr" || fail "logd did not restart: $(cat "$work/out/stderr")" ;;
     kernellog | nolog)
-      local connects opens writevs
-      connects=$(grep -c '^\(\[pid  *[0-9]*\] \)\?connect(' "$work/out/strace")
-      opens=$(grep -c "^\\(\\[pid  *[0-9]*\\] \\)\\?open\\(at\\)\\?(.*\"$Kernel_Log\"" "$work/out/strace")
-      writevs=$(grep -c '^\(\[pid  *[0-9]*\] \)\?writev(' "$work/out/strace")
+      local connects opens writevs entries
+      connects=$(strace_calls connect) writevs=$(strace_calls writev)
+      opens=$(strace_calls 'open\(at\)\?' ".*\"$Kernel_Log\"")
+      # One writev an entry, of the priority, the tag and its NUL, the text and its NUL.
+      entries=$(strace_calls writev '[0-9]*, \[{iov_base="\\3", iov_len=1}, {iov_base="Velmo_Sensor_Cali\\0", iov_len=18}, {iov_base=.*}\], 3)')
       [ "$connects" = 1 ] || fail "$connects connects to the absent logd, not 1"
       [ "$opens" = 1 ] || fail "$opens opens of $Kernel_Log, not 1"
-      if [ "$mode" = nolog ]; then
-        : >"$work/expected"
-        [ "$writevs" = 0 ] || fail "$writevs writevs with no log to write"
-      else
-        # One writev an entry, of the priority, the tag and its NUL, the text and its NUL.
-        local entry='writev([0-9]*, \[{iov_base="\\3", iov_len=1}, {iov_base="Velmo_Sensor_Cali\\0", iov_len=18}, {iov_base=.*}\], 3)'
-        [ "$(grep -c "$entry" "$work/out/strace")" = "$(wc -l <"$work/expected")" ] && [ "$writevs" = "$(wc -l <"$work/expected")" ] ||
-          fail "not one writev of three parts a line: $(grep 'writev(' "$work/out/strace" | head -n 2)"
-      fi ;;
+      [ "$mode" = nolog ] && : >"$work/expected"
+      [ "$entries" = "$(wc -l <"$work/expected")" ] && [ "$writevs" = "$entries" ] ||
+        fail "$writevs writevs, $entries of them of three parts, for $(wc -l <"$work/expected") lines: $(grep -m 2 'writev(' "$work/out/strace")" ;;
   esac
   case $mode in
     stalledlog | slowlog) [ "$took" -lt $((Held_Up_Seconds * 1000)) ] || fail "held up $took ms: more than the log's budget" ;;
@@ -290,7 +289,7 @@ run_case "logd asks for credentials late: every message still has the tool's pid
 run_case "a queue of 300, as on a phone" qlen300 sample_device
 run_case "logd reads slowly: the run held up a quarter of a second in all" slowlog sample_device
 run_case "logd restarts while the tool runs: the lines after it reach the new one" restartlog sample_device
-run_case "no logd, a kernel logger: one entry a line, one connect, one open" kernellog sample_device
+run_case "no logd, a kernel logger: one entry a message, one connect, one open" kernellog sample_device
 run_case "neither logd nor a kernel logger: one connect, one open, standard output whole" nolog sample_device
 
 harness_end

@@ -97,14 +97,15 @@ struct Run {
     int out;
 };
 
-// What is wrong with a payload (priority, tag, NUL, text, NUL), or nothing; TEXT is then
-// the text's bytes. Bytes after the text's NUL are its caller's to judge.
+// Where a payload's tag and text lie.
 struct Payload {
     const unsigned char* tag;
     const unsigned char* text;
     const unsigned char* text_end;  // the text's NUL
 };
 
+// Judges the payload (priority, tag, NUL, text, NUL) that begins at PAYLOAD: true if logd
+// would show it, else WHY says what is wrong. Bytes after the text's NUL are the caller's.
 bool Judge_Payload(const unsigned char* payload, const unsigned char* end, Payload& found, char* why, size_t room)
 {
     found.tag = payload + 1;
@@ -145,8 +146,9 @@ std::string Judge(const Run& run, const unsigned char* data, size_t size, pid_t 
         snprintf(why, sizeof why, "log id %u, not main", data[0]);
     else if (size - Header_Size > Payload_Max)
         snprintf(why, sizeof why, "payload of %zu bytes: logd cuts it", size - Header_Size);
-    else if (!Judge_Payload(data + Header_Size, end, found, why, sizeof why)) {
-    } else if (found.text_end + 1 != end)
+    if (why[0] || !Judge_Payload(data + Header_Size, end, found, why, sizeof why))
+        return Line(why, found, data, size);
+    if (found.text_end + 1 != end)
         snprintf(why, sizeof why, "%zu bytes after the text's NUL", static_cast<size_t>(end - found.text_end - 1));
     else if (sender != run.command)
         snprintf(why, sizeof why, "from pid %d, not the command's %d", static_cast<int>(sender), run.command);

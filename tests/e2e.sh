@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
 # End-to-end: the real binary at its fixed paths on a throwaway device root.
 #
-#   e2e.sh BINARY LOG_SINK
+#   e2e.sh BINARY LOG_SINK [KERNEL_BINARY]
 #
 # Each case lays out the factory files and the nodes, runs the tool, and compares byte
 # for byte: standard output, every message logd got (log_sink judges each datagram by
 # logd's layout: main log, debug, the tag, the tool's pid and thread id, the time), what
 # each node holds, the factory files, and that nothing was created. The datagram queue
 # holds 10, a Linux default, unless a case says otherwise. Set CALI_RUNNER to run the
-# binary through an emulator. Without a sandbox it fails as root and is skipped (77)
-# otherwise.
+# binary through an emulator. KERNEL_BINARY, when given, is the build for a board without
+# logd (the kernel logger's writer), which gets its own cases at the end. Without a sandbox
+# it fails as root and is skipped (77) otherwise.
 set -u
 binary=$1
 Cali_Log_Sink=$2
+kernel_binary=${3:-}
 . "$(dirname "$0")/harness.sh"
 sandbox_required
 
@@ -62,14 +64,18 @@ in_order() {
 }
 
 # What a standard output that may not grow takes before it refuses (RLIMIT_FSIZE); the
-# longest a run may take before it counts as hung, and as held up by the log more than its
-# budget of a quarter of a second allows (a quarter of a second a line would be seconds);
-# a slow logd's pace, and when a restarting one restarts (in the second transfer).
+# longest a run may take before it counts as hung; how far apart the first and the last
+# node write may be where logd holds the tool up (its budget of a quarter of a second, and
+# some room), and where logd is gone for good (it held the tool up Gone_Msec, log_sink's);
+# a slow logd's pace, and when a restarting one restarts (in the second transfer), and when
+# a dying one stops reading (in the first: the queue fills in the second).
 Stdout_Room=64
 Hang_Seconds=20
-Held_Up_Seconds=2
+Held_Up_Msec=350
+Gone_Held_Up_Msec=100
 Slow_Read_Msec=200
 Restart_After=12
+Gone_After=1
 Kernel_Log=/dev/log/main
 
 # run_case NAME MODE SETUP [ARG...]: MODE is the standard output (file, closed, full,
@@ -77,9 +83,11 @@ Kernel_Log=/dev/log/main
 # output a file: stalledlog (a logd that never reads), slowlog (one that reads a datagram
 # every Slow_Read_Msec), restartlog (one that restarts after Restart_After datagrams),
 # latecreds (one that asks for credentials only once a message is queued), qlen300 (a
-# queue of 300, as on a phone), kernellog (no logd: the kernel logger's /dev/log/main, a
-# plain file here), nolog (neither). Where there is a logd, an empty /dev/log/main stands
-# beside it and must stay empty.
+# queue of 300, as on a phone), gonelog (one that dies for good while the tool waits on its
+# full queue), kernellog (no logd: the kernel logger's /dev/log/main, a plain file here),
+# kernelbeside (a logd, and the kernel logger beside it), nolog (neither), fifolog (no
+# logd, and a FIFO nobody reads at /dev/log/main). Where there is a logd, an empty
+# /dev/log/main stands beside it and must stay empty, but for kernelbeside.
 run_case() {
   local name=$1 mode=$2 setup=$3
   shift 3
@@ -90,23 +98,23 @@ run_case() {
   "$setup"
   case $mode in
     nolog) ;;
-    kernellog) put "$Kernel_Log" '' ;;
+    fifolog) mkfifo "$SANDBOX$Kernel_Log" ;;
+    kernellog | kernelbeside) put "$Kernel_Log" '' ;;
     *) put "$Kernel_Log" ''; holds "$Kernel_Log" '' ;;
   esac
   (cd "$SANDBOX" && find . | sort) >"$work/before"
 
-  local status runner=${CALI_RUNNER:-} started
-  started=$(date +%s%N)
+  local status runner=${CALI_RUNNER:-}
   case $mode in
     file) sandbox_run "$work/out" "$binary" "$@" >"$work/out/stdout"; status=$? ;;
     nogrow)
       CALI_RUNNER="prlimit --fsize=$Stdout_Room $runner" sandbox_run "$work/out" "$binary" "$@" >"$work/out/stdout"
       status=$? ;;
     stalledlog)
-      CALI_SINK_MODE="--stalled --limit $Hang_Seconds" sandbox_run "$work/out" "$binary" "$@" >"$work/out/stdout"
+      CALI_SINK_MODE="--stalled --send-slack $Held_Up_Msec --limit $Hang_Seconds" sandbox_run "$work/out" "$binary" "$@" >"$work/out/stdout"
       status=$? ;;
     slowlog)
-      CALI_SINK_MODE="--slow $Slow_Read_Msec --limit $Hang_Seconds" sandbox_run "$work/out" "$binary" "$@" \
+      CALI_SINK_MODE="--slow $Slow_Read_Msec --send-slack $Held_Up_Msec --limit $Hang_Seconds" sandbox_run "$work/out" "$binary" "$@" \
         >"$work/out/stdout"
       status=$? ;;
     restartlog)
@@ -116,14 +124,20 @@ run_case() {
     latecreds)
       CALI_SINK_MODE=--late-credentials sandbox_run "$work/out" "$binary" "$@" >"$work/out/stdout"; status=$? ;;
     qlen300) CALI_DGRAM_QLEN=300 sandbox_run "$work/out" "$binary" "$@" >"$work/out/stdout"; status=$? ;;
-    kernellog | nolog)
-      # No logd socket: the sink binds elsewhere, or plays the kernel logger's device. The
-      # calls on the log counted by strace; a sanitizer build's leak check cannot run under
-      # ptrace.
-      local sink_mode=--kernel-log socket=$Kernel_Log
-      [ "$mode" = nolog ] && sink_mode= socket=/dev/socket/elsewhere
+    kernellog | kernelbeside | nolog | fifolog | gonelog)
+      # No logd socket (the sink binds elsewhere, or plays the kernel logger's device), a
+      # logd beside the kernel logger, or one that goes. The calls on the log counted by
+      # strace; a sanitizer build's leak check cannot run under ptrace.
+      local sink_mode=--kernel-log socket=$Kernel_Log tracer=strace
+      case $mode in
+        nolog | fifolog) sink_mode= socket=/dev/socket/elsewhere ;;
+        kernelbeside) sink_mode="--kernel-log-beside $SANDBOX$Kernel_Log" socket=/dev/socket/logdw ;;
+        gonelog)
+          # strace as a detached grandchild (-D), so that the tool keeps the pid logd judges.
+          sink_mode="--gone-after $Gone_After --send-slack $Gone_Held_Up_Msec --limit $Hang_Seconds" socket=/dev/socket/logdw tracer="strace -D" ;;
+      esac
       CALI_SINK_MODE=$sink_mode CALI_LOG_SOCKET=$socket \
-        CALI_RUNNER="strace -f -qq -E ASAN_OPTIONS=detect_leaks=0 -e trace=connect,open,openat,writev $runner" \
+        CALI_RUNNER="$tracer -f -qq -E ASAN_OPTIONS=detect_leaks=0 -e trace=connect,open,openat,writev $runner" \
         sandbox_run "$work/out" "$binary" "$@" >"$work/out/stdout" 2>"$work/out/strace"
       status=$? ;;
     closed) sandbox_run "$work/out" "$binary" "$@" >&-; status=$? ;;
@@ -146,13 +160,15 @@ run_case() {
   if [ -e "$work/out/stdout" ] && ! cmp -s "$work/expected.stdout" "$work/out/stdout"; then
     fail "standard output differs:"; diff -u "$work/expected.stdout" "$work/out/stdout" | sed 's/^/      /'
   fi
+  # Where the lines must be: in the kernel logger's entries beside a logd, or in what
+  # logd or (without a logd) the kernel logger got.
   local header='^D/Velmo_Sensor_Cali: '
+  [ "$mode" = kernelbeside ] && header='^kernel: D/Velmo_Sensor_Cali: '
   if grep -Evq "$header" "$work/out/log"; then
-    fail "datagrams logd would not show as the tool's D/Velmo_Sensor_Cali:"
+    fail "messages logcat would not show as the tool's D/Velmo_Sensor_Cali:"
     grep -Ev "$header" "$work/out/log" | sed 's/^/      /'
   fi
   sed -E "s|$header||" "$work/out/log" >"$work/out/messages"
-  local took=$((($(date +%s%N) - started) / 1000000))
   case $mode in
     stalledlog)
       # What the queue took before the reader stalled, and nothing after: the rest is lost.
@@ -168,20 +184,38 @@ run_case() {
       fi ;;
     restartlog)
       grep -q 'logd restarted' "$work/out/stderr" || fail "logd did not restart: $(cat "$work/out/stderr")" ;;
-    kernellog | nolog)
-      local connects opens writevs entries
+    kernellog | kernelbeside | nolog | fifolog)
+      local connects opens writevs entries want_connects=1 lines
+      # The kernel logger's writer never looks for logd.
+      [ "$binary" = "$kernel_binary" ] && want_connects=0
       connects=$(strace_calls connect) writevs=$(strace_calls writev)
-      opens=$(strace_calls 'open\(at\)\?' ".*\"$Kernel_Log\"")
+      opens=$(strace_calls 'open\(at\)\?' ".*\"$Kernel_Log\", O_WRONLY|O_NONBLOCK|O_CLOEXEC")
       # One writev an entry, of the priority, the tag and its NUL, the text and its NUL.
       entries=$(strace_calls writev '[0-9]*, \[{iov_base="\\3", iov_len=1}, {iov_base="Velmo_Sensor_Cali\\0", iov_len=18}, {iov_base=.*}\], 3)')
-      [ "$connects" = 1 ] || fail "$connects connects to the absent logd, not 1"
-      [ "$opens" = 1 ] || fail "$opens opens of $Kernel_Log, not 1"
-      [ "$mode" = nolog ] && : >"$work/expected"
-      [ "$entries" = "$(wc -l <"$work/expected")" ] && [ "$writevs" = "$entries" ] ||
-        fail "$writevs writevs, $entries of them of three parts, for $(wc -l <"$work/expected") lines: $(grep -m 2 'writev(' "$work/out/strace")" ;;
+      [ "$connects" = "$want_connects" ] || fail "$connects connects to logd, not $want_connects"
+      [ "$opens" = 1 ] || fail "$opens opens of $Kernel_Log write-only, non-blocking, close-on-exec, not 1: $(grep -m 2 "$Kernel_Log" "$work/out/strace")"
+      case $mode in nolog | fifolog) : >"$work/expected" ;; esac
+      lines=$(wc -l <"$work/expected")
+      [ "$entries" = "$lines" ] && [ "$writevs" = "$entries" ] ||
+        fail "$writevs writevs, $entries of them of three parts, for $lines lines: $(grep -m 2 'writev(' "$work/out/strace")" ;;
+    gonelog)
+      # What the dying logd's queue took before it stopped reading; the rest is lost, each
+      # message at the cost of one connect at most, and no wait.
+      head -n "$(wc -l <"$work/out/messages")" "$work/expected" >"$work/expected.cut"
+      mv "$work/expected.cut" "$work/expected"
+      local connects
+      connects=$(strace_calls connect)
+      [ "$connects" -le 36 ] || fail "$connects connects for 36 messages: more than one a message" ;;
   esac
+  # The time from the first node write to the last: what the log held the calibration up.
+  local spread=$Held_Up_Msec
   case $mode in
-    stalledlog | slowlog) [ "$took" -lt $((Held_Up_Seconds * 1000)) ] || fail "held up $took ms: more than the log's budget" ;;
+    gonelog) spread=$Gone_Held_Up_Msec ;&
+    stalledlog | slowlog)
+      local first last took
+      first=$(stat -c %.9Y "$SANDBOX$N1") last=$(stat -c %.9Y "$SANDBOX$N4")
+      took=$(awk -v a="$first" -v b="$last" 'BEGIN { printf "%d", (b - a) * 1000 }')
+      [ "$took" -le "$spread" ] || fail "node writes $took ms apart: more than the $spread ms the log may hold them up" ;;
   esac
   if ! cmp -s "$work/expected" "$work/out/messages"; then
     fail "log messages differ:"; diff -u "$work/expected" "$work/out/messages" | sed 's/^/      /'
@@ -291,5 +325,17 @@ run_case "logd reads slowly: the run held up a quarter of a second in all" slowl
 run_case "logd restarts while the tool runs: the lines after it reach the new one" restartlog sample_device
 run_case "no logd, a kernel logger: one entry a message, one connect, one open" kernellog sample_device
 run_case "neither logd nor a kernel logger: one connect, one open, standard output whole" nolog sample_device
+run_case "logd gone for good while the tool waits: the nodes written at once" gonelog sample_device
+run_case "a FIFO nobody reads at the kernel logger's path, no logd: the run is not held" fifolog sample_device
+
+# The build for a board without logd: the kernel logger gets every line even with a live
+# logd beside it, and logd nothing.
+if [ -n "$kernel_binary" ]; then
+  binary=$kernel_binary
+  run_case "kernel-logger build, logd beside it: one entry a message, logd nothing" kernelbeside sample_device
+  run_case "kernel-logger build, hostile calibration text" kernelbeside hostile_text
+  run_case "kernel-logger build, no kernel logger: standard output whole" nolog sample_device
+  run_case "kernel-logger build, a FIFO nobody reads at its path: the run is not held" fifolog sample_device
+fi
 
 harness_end

@@ -6,7 +6,8 @@
 // COMMAND, and writes each datagram it receives to OUTPUT on a line of its own:
 //   D/TAG: TEXT             a debug message of the main log, from COMMAND's own process by
 //                           the kernel's credentials, thread id = pid, stamped with the time
-//                           it was sent
+//                           it was sent: the kernel's time of its arrival, at most
+//                           Send_Slack_Seconds off, or earlier by at most --send-slack
 //   malformed (WHY): BYTES  anything else, WHY saying what is wrong with it
 // TEXT and BYTES have the bytes outside printable ASCII and the backslash escaped (\n, \\,
 // \xHH), so that `printf %b` gives them back.
@@ -21,6 +22,17 @@
 //   --kernel-log          no logd: SOCKET is the kernel logger's device, made as an empty
 //                         file, and once COMMAND has ended each of its entries (priority,
 //                         tag, NUL, text, NUL) is judged and written to OUTPUT as above
+//   --kernel-log-beside DEVICE
+//                         logd at SOCKET, and the kernel logger's device at DEVICE as well,
+//                         whose entries, judged once COMMAND has ended, follow the
+//                         datagrams' lines in OUTPUT, each line with "kernel: " before it
+//   --gone-after N        a logd that dies for good once it has taken N datagrams: it stops
+//                         reading, and Gone_Msec later what its socket queued is read, the
+//                         socket closed and its path removed, as init removes a dead
+//                         service's socket; nothing is bound there again
+//   --send-slack MSEC     how much earlier than its arrival a datagram may be stamped: a
+//                         writer that waited for room in a full queue stamped it before
+//                         the wait
 //   --limit SECONDS       COMMAND is killed if it runs longer (exit 124)
 // Exits with COMMAND's status (128 + signal if it was killed).
 #include <fcntl.h>
@@ -50,6 +62,11 @@ constexpr unsigned Log_Id_Main = 0;
 constexpr unsigned Priority_Debug = 3;
 // How far a message's time may lie outside the command's run.
 constexpr double Clock_Slack_Seconds = 1.0;
+// How far a datagram's time may lie from the kernel's time of its arrival: the writer takes
+// it right before sending, so anything near a tenth of a second is a wrong clock or unit.
+constexpr double Send_Slack_Seconds = 0.02;
+// How long a dying logd leaves its sender waiting on a full queue before it goes.
+constexpr int Gone_Msec = 30;
 
 int Fail(const char* what)
 {
@@ -95,6 +112,7 @@ struct Run {
     pid_t command;
     double started;
     int out;
+    double send_slack;  // seconds a datagram may be stamped before its arrival
 };
 
 // Where a payload's tag and text lie.
@@ -134,7 +152,7 @@ std::string Line(const char* why, const Payload& found, const unsigned char* dat
 
 // The line for one datagram: "D/TAG: TEXT" if logd would file it as the command's debug
 // message, else what is wrong with it.
-std::string Judge(const Run& run, const unsigned char* data, size_t size, pid_t sender)
+std::string Judge(const Run& run, const unsigned char* data, size_t size, pid_t sender, double arrived)
 {
     char why[96] = "";
     Payload found = {nullptr, nullptr, nullptr};
@@ -157,6 +175,9 @@ std::string Judge(const Run& run, const unsigned char* data, size_t size, pid_t 
     else if (Le(data + 7, 4) >= 1000000000 || sent < run.started - Clock_Slack_Seconds ||
              sent > Now() + Clock_Slack_Seconds)
         snprintf(why, sizeof why, "time %u.%09u, not the run's", Le(data + 3, 4), Le(data + 7, 4));
+    else if (sent < arrived - run.send_slack || sent > arrived + Send_Slack_Seconds)
+        snprintf(why, sizeof why, "time %u.%09u, not when it was sent (%.6f)", Le(data + 3, 4), Le(data + 7, 4),
+                 arrived);
     return Line(why, found, data, size);
 }
 
@@ -172,7 +193,7 @@ bool Write_Line(const Run& run, const std::string& line)
 bool Take_Message(const Run& run, int sock)
 {
     static unsigned char data[65536];
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred))];
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred)) + CMSG_SPACE(sizeof(timespec))];
     iovec buffer = {data, sizeof data};
     msghdr message{};
     message.msg_iov = &buffer;
@@ -183,16 +204,23 @@ bool Take_Message(const Run& run, int sock)
     if (size < 0)
         return false;
     pid_t sender = 0;  // what logd sees of a datagram that came without credentials
-    for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c))
+    double arrived = 0;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
         if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_CREDENTIALS)
             sender = reinterpret_cast<const ucred*>(CMSG_DATA(c))->pid;
-    Write_Line(run, Judge(run, data, static_cast<size_t>(size), sender));
+        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS) {
+            timespec at;
+            memcpy(&at, CMSG_DATA(c), sizeof at);
+            arrived = at.tv_sec + at.tv_nsec / 1e9;
+        }
+    }
+    Write_Line(run, Judge(run, data, static_cast<size_t>(size), sender, arrived));
     return true;
 }
 
 // The kernel logger's entries, as a plain file holds them one after another: each must be
 // a whole payload. The driver takes pid and time itself, so there is nothing else to judge.
-bool Judge_Kernel_Log(const Run& run, const char* path)
+bool Judge_Kernel_Log(const Run& run, const char* path, const char* prefix)
 {
     const int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -209,8 +237,8 @@ bool Judge_Kernel_Log(const Run& run, const char* path)
         char why[96] = "";
         Payload found = {nullptr, nullptr, nullptr};
         if (!Judge_Payload(at, end, found, why, sizeof why))
-            return Write_Line(run, Line(why, found, at, static_cast<size_t>(end - at)));
-        Write_Line(run, Line(why, found, at, static_cast<size_t>(found.text_end + 1 - at)));
+            return Write_Line(run, prefix + Line(why, found, at, static_cast<size_t>(end - at)));
+        Write_Line(run, prefix + Line(why, found, at, static_cast<size_t>(found.text_end + 1 - at)));
         at = found.text_end + 1;
     }
     return true;
@@ -234,6 +262,10 @@ int Bind_Logd(const sockaddr_un& address, bool credentials)
         return Fail(address.sun_path), -1;
     if (credentials && !Pass_Credentials(sock))
         return Fail("SO_PASSCRED"), -1;
+    // The kernel stamps each datagram as it is queued: what the sender's clock is held to.
+    const int on = 1;
+    if (setsockopt(sock, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on) < 0)
+        return Fail("SO_TIMESTAMPNS"), -1;
     return sock;
 }
 
@@ -258,14 +290,25 @@ bool Restart_Logd(const Run& run, const sockaddr_un& address, int& sock, int& st
     return kill(run.command, SIGCONT) == 0;
 }
 
+// A kernel logger's device as a plain file, empty, for the command to write.
+bool Make_Kernel_Log(const char* path)
+{
+    const int device = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0622);
+    if (device < 0)
+        return Fail(path), false;
+    close(device);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     bool stalled = false, late_credentials = false, kernel_log = false;
-    double limit = 0;
+    const char* kernel_log_beside = nullptr;
+    double limit = 0, send_slack = Send_Slack_Seconds;
     int slow_msec = 0;
-    long restart_after = 0;
+    long restart_after = 0, gone_after = 0;
     for (; argc > 1 && strncmp(argv[1], "--", 2) == 0; argc--, argv++) {
         if (strcmp(argv[1], "--stalled") == 0)
             stalled = true;
@@ -282,12 +325,22 @@ int main(int argc, char** argv)
         } else if (strcmp(argv[1], "--restart-after") == 0 && argc > 2) {
             restart_after = atol(argv[2]);
             argc--, argv++;
+        } else if (strcmp(argv[1], "--send-slack") == 0 && argc > 2) {
+            send_slack = atoi(argv[2]) / 1000.0;
+            argc--, argv++;
+        } else if (strcmp(argv[1], "--gone-after") == 0 && argc > 2) {
+            gone_after = atol(argv[2]);
+            argc--, argv++;
+        } else if (strcmp(argv[1], "--kernel-log-beside") == 0 && argc > 2) {
+            kernel_log_beside = argv[2];
+            argc--, argv++;
         } else
             argc = 0;
     }
     if (argc < 4) {
         fprintf(stderr,
-                "usage: log_sink [--stalled | --late-credentials | --slow MSEC | --restart-after N | --kernel-log]"
+                "usage: log_sink [--stalled | --late-credentials | --slow MSEC | --restart-after N | --gone-after N |"
+                " --kernel-log | --kernel-log-beside DEVICE] [--send-slack MSEC]"
                 " [--limit SECONDS] SOCKET OUTPUT COMMAND [ARG...]\n");
         return 125;
     }
@@ -301,14 +354,14 @@ int main(int argc, char** argv)
     int sock = -1;
     if (kernel_log) {
         // The device the tool writes, as a plain file; no logd socket anywhere.
-        const int device = open(argv[1], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0622);
-        if (device < 0)
-            return Fail(argv[1]);
-        close(device);
+        if (!Make_Kernel_Log(argv[1]))
+            return 125;
     } else if ((sock = Bind_Logd(address, !late_credentials)) < 0) {
         return 125;
     }
-    Run run = {0, Now(), open(argv[2], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
+    if (kernel_log_beside && !Make_Kernel_Log(kernel_log_beside))
+        return 125;
+    Run run = {0, Now(), open(argv[2], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644), send_slack};
     if (run.out < 0)
         return Fail(argv[2]);
 
@@ -324,10 +377,19 @@ int main(int argc, char** argv)
     int status = 0;
     bool timed_out = false, ended = false;
     long taken = 0;
+    double gone_at = 0;  // when a dying logd goes, once it has stopped reading
     while (!ended) {
+        if (gone_at > 0 && Now() >= gone_at) {
+            while (Take_Message(run, sock)) {
+            }
+            close(sock);
+            (void)unlink(argv[1]);
+            sock = -1;
+            gone_at = 0;
+        }
         // A stalled logd does not even look, nor is there a socket for the kernel logger:
         // poll only waits (a negative descriptor is skipped).
-        pollfd ready = {stalled ? -1 : sock, POLLIN, 0};
+        pollfd ready = {stalled || gone_at > 0 ? -1 : sock, POLLIN, 0};
         const bool readable = poll(&ready, 1, 20) > 0;
         if (readable && late_credentials) {
             if (!Pass_Credentials(sock))
@@ -337,6 +399,8 @@ int main(int argc, char** argv)
         if (readable && Take_Message(run, sock)) {
             if (++taken == restart_after && !Restart_Logd(run, address, sock, status, ended))
                 return 125;
+            if (taken == gone_after)
+                gone_at = Now() + Gone_Msec / 1000.0;
             if (slow_msec == 0)
                 continue;
             (void)poll(nullptr, 0, slow_msec);
@@ -355,13 +419,15 @@ int main(int argc, char** argv)
     }
     // What the command sent before it ended is queued already.
     if (kernel_log) {
-        if (!Judge_Kernel_Log(run, argv[1]))
+        if (!Judge_Kernel_Log(run, argv[1], ""))
             return 125;
-    } else {
+    } else if (sock >= 0) {
         while (Take_Message(run, sock)) {
         }
         (void)unlink(argv[1]);
     }
+    if (kernel_log_beside && !Judge_Kernel_Log(run, kernel_log_beside, "kernel: "))
+        return 125;
     if (timed_out)
         return 124;
     if (WIFSIGNALED(status))

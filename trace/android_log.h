@@ -15,7 +15,8 @@
 #ifdef CALI_PLATFORM_LOG
 #include <android/log.h>
 #else
-// No platform header on this build: the tool's own writer (log_writer.cpp) supplies the call.
+// No platform header on this build: one of the tool's own writers (log_logd.cpp, log_kernel.cpp)
+// supplies the call.
 enum { ANDROID_LOG_DEBUG = 3 };
 
 extern "C" int __android_log_vprint(int prio, const char* tag, const char* fmt, va_list ap)

@@ -1,0 +1,35 @@
+// One log message as both of a 5.1 phone's logs take it, and the kernel logger that takes it.
+#pragma once
+
+#include <stdarg.h>
+#include <stddef.h>
+
+// logd's header: log id (u8), thread id (u16), seconds and nanoseconds of CLOCK_REALTIME
+// (u32 each), packed, little-endian. The kernel logger stamps its entries itself and takes
+// the payload alone.
+constexpr size_t Logd_Header_Size = 11;
+// What logd and the kernel logger keep of a payload; either would cut a longer one
+// silently, so a long text is cut when it is formatted, its final zero kept.
+constexpr size_t Log_Payload_Max = 4076;
+
+// The payload (priority, tag and its zero, text and its zero) after room for logd's header,
+// so that logd's writer sends the message as it stands.
+struct Log_Entry {
+    unsigned char bytes[Logd_Header_Size + Log_Payload_Max];
+    size_t tag_size;   // with its zero
+    size_t text_size;  // with its zero, after any cut
+};
+
+// Formats the message into ENTRY; returns the text's length, or -1 if it cannot be
+// formatted. The text is formatted once, here, and from then on is bytes: it may hold '%'
+// from the calibration file.
+int Format_Log_Entry(Log_Entry& entry, int prio, const char* tag, const char* fmt, va_list ap)
+    __attribute__((__format__(printf, 4, 0)));
+
+unsigned char* Log_Entry_Payload(Log_Entry& entry);
+size_t Log_Entry_Payload_Size(const Log_Entry& entry);
+
+// The kernel logger's main log, or -1. Never waits for what stands at its path.
+int Open_Kernel_Log();
+// One entry of the kernel logger; -1 if it was refused.
+int Write_Kernel_Log(int fd, Log_Entry& entry);

@@ -6,10 +6,11 @@
 # The tool logs with its own writer, not liblog: 5.1's liblog asks for no credentials on
 # its socket, and the tool runs right after logd's socket appears, before logd asks for
 # them itself, so its lines would reach the log with pid 0.
-# Which writer is the board's choice, as it is for 5.1's liblog: a board built with
-# TARGET_USES_LOGD := false reads its log from the kernel logger, though init still starts
-# a logd that nobody reads there, so it gets the kernel logger's writer only. Every other
-# board gets logd's writer, which falls back to the kernel logger where no logd runs.
+# Which writer is the board's choice, as it is for 5.1's liblog: every board gets logd's,
+# which falls back to the kernel logger where no logd runs, but a board built with
+# TARGET_USES_LOGD := false, which reads its log from the kernel logger though its init
+# still starts a logd that nobody reads there: it gets the kernel logger's writer in its
+# place.
 LOCAL_PATH := $(call my-dir)/..
 
 include $(CLEAR_VARS)
@@ -19,11 +20,10 @@ LOCAL_SRC_FILES := \
     restore/main.cpp \
     restore/calibration.cpp \
     trace/cali_print.cpp \
-    trace/log_entry.cpp
+    trace/log_entry.cpp \
+    trace/log_logd.cpp
 ifeq ($(TARGET_USES_LOGD),false)
-LOCAL_SRC_FILES += trace/log_kernel.cpp
-else
-LOCAL_SRC_FILES += trace/log_logd.cpp
+LOCAL_SRC_FILES := $(patsubst trace/log_logd.cpp,trace/log_kernel.cpp,$(LOCAL_SRC_FILES))
 endif
 LOCAL_CFLAGS := -Wall -Wextra -Werror
 LOCAL_CPPFLAGS := -std=gnu++11

@@ -20,10 +20,12 @@ LOCAL_SRC_FILES := \
     restore/main.cpp \
     restore/calibration.cpp \
     trace/cali_print.cpp \
-    trace/log_entry.cpp \
+    trace/log_entry.cpp
+ifneq ($(TARGET_USES_LOGD),false)
+LOCAL_SRC_FILES += \
     trace/log_logd.cpp
-ifeq ($(TARGET_USES_LOGD),false)
-LOCAL_SRC_FILES := $(patsubst trace/log_logd.cpp,trace/log_kernel.cpp,$(LOCAL_SRC_FILES))
+else
+LOCAL_SRC_FILES += trace/log_kernel.cpp
 endif
 LOCAL_CFLAGS := -Wall -Wextra -Werror
 LOCAL_CPPFLAGS := -std=gnu++11

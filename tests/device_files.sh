@@ -67,11 +67,19 @@ copies_exist() {
 }
 check "device.mk: the files it copies exist" copies_exist
 
-# The platform module builds every product source, its own log writer included, and links
-# no liblog (whose lines would reach logd with pid 0).
-sed -n 's/^ *\(restore\/[^ ]*\.cpp\|trace\/[^ ]*\.cpp\).*/\1/p' "$root/device/Android.mk" | sort >"$work/module"
-(cd "$root" && ls restore/*.cpp trace/*.cpp | sort) >"$work/product"
-check "Android.mk builds every product source" 'cmp -s "$work/product" "$work/module"'
+# The platform module builds every product source with one log writer, the board's: logd's,
+# or the kernel logger's where TARGET_USES_LOGD is false, as 5.1's liblog chooses; and links
+# no liblog (whose lines would reach logd with pid 0). Read by make itself, for each board.
+module_sources() {
+  printf 'my-dir = device\nCLEAR_VARS = /dev/null\nBUILD_EXECUTABLE = /dev/null\ninclude %s\nsources:\n\t@printf "%%s\\n" $(LOCAL_SRC_FILES)\n' \
+    "$root/device/Android.mk" >"$work/module.mk"
+  make -s -f "$work/module.mk" sources "$@" | sort
+}
+(cd "$root" && ls restore/*.cpp trace/*.cpp | grep -v 'trace/log_kernel.cpp' | sort) >"$work/product.logd"
+(cd "$root" && ls restore/*.cpp trace/*.cpp | grep -v 'trace/log_logd.cpp' | sort) >"$work/product.kernel"
+check "Android.mk builds every product source, with logd's writer" 'cmp -s "$work/product.logd" <(module_sources)'
+check "Android.mk builds every product source, with the kernel logger's on a board without logd" \
+  'cmp -s "$work/product.kernel" <(module_sources TARGET_USES_LOGD=false)'
 check "Android.mk links no liblog" '! grep -v "^ *#" "$root/device/Android.mk" | grep -q liblog'
 
 # The factory partition: mounted by the tool's own .rc before "on boot", read-only and

@@ -58,6 +58,99 @@ fail() { echo "    $*"; ok=0; }
 # begin as ARGUMENTS (a pattern).
 strace_calls() { grep -c "^\(\[pid  *[0-9]*\] \)\?$1(${2:-}" "$work/out/strace"; }
 
+# The tool's system calls under strace, in these modes (the others time the log, which
+# strace would slow); "strace -D" where logd must see the tool's own pid on its datagrams,
+# and the open, read, write and close calls wherever it runs.
+Traced_Calls=open,openat,read,write,close
+strace_for() {
+  local tracer=strace
+  case $1 in
+    file | gonelog) tracer="strace -D" ;;
+    kernellog | kernelbeside | nolog | fifolog) ;;
+    *) return ;;
+  esac
+  echo "$tracer -f -q -E ASAN_OPTIONS=detect_leaks=0 -e trace=connect,writev,$Traced_Calls"
+}
+
+# A detached strace may still be writing when the tool has ended: wait for its last line.
+strace_ended() {
+  local i
+  for i in $(seq 50); do
+    grep -Eq '^\+\+\+ (exited|killed)' "$work/out/strace" && return
+    sleep 0.1
+  done
+  fail "strace did not end: $(tail -n 2 "$work/out/strace")"
+}
+
+# What the tool may do to the factory files and the nodes, from strace's lines: each source
+# opened read-only and read once, 39 bytes asked; each node opened write-only, never
+# created, truncated or appended to, and written once; nothing else under /factory or /sys
+# opened; as many opens, reads and writes as the expected trace has transfers, reads and
+# writes. O_CLOEXEC and O_LARGEFILE (an emulator's or a 32-bit libc's) change nothing here.
+file_calls_kept() {
+  local want
+  want="$(grep -c '^File_Str = ' "$work/expected") $(grep -c '^read ' "$work/expected")"
+  want="$want $(grep -c '^read ' "$work/expected") $(grep -c '^write ' "$work/expected")"
+  awk -v sources="${Cali_Sources[*]}" -v nodes="${Cali_Nodes[*]}" -v want="$want" '
+    function bad(why) { print "    " why; failed = 1 }
+    function result(line) {
+      match(line, /\) += -?[0-9]+( [A-Z0-9]+ \(.*\))?$/)
+      line = substr(line, RSTART, RLENGTH); sub(/^\) += /, "", line); sub(/ .*/, "", line)
+      return line + 0
+    }
+    function fd_of(line) { sub(/^[a-z]+\(/, "", line); sub(/[,)].*/, "", line); return line }
+    function closed(fd) {
+      if (kind[fd] == "source" && done[fd] != 1) bad("source " path[fd] " read " done[fd] + 0 " times, not once")
+      if (kind[fd] == "node" && done[fd] != 1) bad("node " path[fd] " written " done[fd] + 0 " times, not once")
+      delete kind[fd]; delete done[fd]
+    }
+    BEGIN {
+      n = split(sources, s, " "); for (i = 1; i <= n; i++) is_source[s[i]] = 1
+      n = split(nodes, s, " "); for (i = 1; i <= n; i++) is_node[s[i]] = 1
+    }
+    { sub(/^\[pid +[0-9]+\] /, "") }
+    /^open(at)?\(/ {
+      p = $0; sub(/^[a-z]+\((AT_FDCWD, )?"/, "", p); name = substr(p, 1, index(p, "\"") - 1)
+      if (name !~ /^\/(factory|sys)(\/|$)/) next
+      flags = substr(p, index(p, "\"") + 3); sub(/[,)].*/, "", flags)
+      gsub(/\|O_(CLOEXEC|LARGEFILE)|O_(CLOEXEC|LARGEFILE)\|/, "", flags)
+      fd = result($0)
+      if (is_source[name]) {
+        opened_sources++
+        if (flags != "O_RDONLY") bad("source " name " opened " flags ", not O_RDONLY")
+        if (fd >= 0) { kind[fd] = "source"; path[fd] = name; good_sources++ }
+      } else if (is_node[name]) {
+        if (flags != "O_WRONLY") bad("node " name " opened " flags ", not O_WRONLY")
+        if (fd >= 0) { kind[fd] = "node"; path[fd] = name }
+        opened_nodes++
+      } else
+        bad("opened " name ", which is not the tool'"'"'s")
+      next
+    }
+    /^read\(/ {
+      fd = fd_of($0)
+      if (kind[fd] == "node") bad("read from node " path[fd])
+      if (kind[fd] != "source") next
+      reads++; done[fd]++
+      asked = $0; match(asked, /, [0-9]+\) += /); asked = substr(asked, RSTART + 2, RLENGTH); sub(/\).*/, "", asked)
+      if (asked != 39) bad("read of " asked " bytes from " path[fd] ", not 39")
+      next
+    }
+    /^write\(/ {
+      fd = fd_of($0)
+      if (kind[fd] == "source") bad("wrote to source " path[fd])
+      if (kind[fd] == "node") { writes++; done[fd]++ }
+      next
+    }
+    /^close\(/ { closed(fd_of($0)) }
+    END {
+      for (fd in kind) closed(fd)
+      got = (opened_sources + 0) " " (reads + 0) " " (opened_nodes + 0) " " (writes + 0)
+      if (got != want) bad("source opens, reads, node opens, writes: " got ", not " want)
+      exit failed
+    }' "$work/out/strace"
+}
+
 # in_order WHOLE PART: each line of PART is a line of WHOLE, in WHOLE's order.
 in_order() {
   awk 'BEGIN { i = n = 0 } NR == FNR { whole[n++] = $0; next } { while (i < n && whole[i] != $0) i++; if (i++ >= n) exit 1 }' "$1" "$2"
@@ -104,9 +197,12 @@ run_case() {
   esac
   (cd "$SANDBOX" && find . | sort) >"$work/before"
 
-  local status runner=${CALI_RUNNER:-}
+  local status runner=${CALI_RUNNER:-} tracer
+  tracer=$(strace_for "$mode")
   case $mode in
-    file) sandbox_run "$work/out" "$binary" "$@" >"$work/out/stdout"; status=$? ;;
+    file)
+      CALI_RUNNER="$tracer $runner" sandbox_run "$work/out" "$binary" "$@" >"$work/out/stdout" 2>"$work/out/strace"
+      status=$? ;;
     nogrow)
       CALI_RUNNER="prlimit --fsize=$Stdout_Room $runner" sandbox_run "$work/out" "$binary" "$@" >"$work/out/stdout"
       status=$? ;;
@@ -128,16 +224,13 @@ run_case() {
       # No logd socket (the sink binds elsewhere, or plays the kernel logger's device), a
       # logd beside the kernel logger, or one that goes. The calls on the log counted by
       # strace; a sanitizer build's leak check cannot run under ptrace.
-      local sink_mode=--kernel-log socket=$Kernel_Log tracer=strace
+      local sink_mode=--kernel-log socket=$Kernel_Log
       case $mode in
         nolog | fifolog) sink_mode= socket=/dev/socket/elsewhere ;;
         kernelbeside) sink_mode="--kernel-log-beside $SANDBOX$Kernel_Log" socket=/dev/socket/logdw ;;
-        gonelog)
-          # strace as a detached grandchild (-D), so that the tool keeps the pid logd judges.
-          sink_mode="--gone-after $Gone_After --send-slack $Gone_Held_Up_Msec --limit $Hang_Seconds" socket=/dev/socket/logdw tracer="strace -D" ;;
+        gonelog) sink_mode="--gone-after $Gone_After --send-slack $Gone_Held_Up_Msec --limit $Hang_Seconds" socket=/dev/socket/logdw ;;
       esac
-      CALI_SINK_MODE=$sink_mode CALI_LOG_SOCKET=$socket \
-        CALI_RUNNER="$tracer -f -qq -E ASAN_OPTIONS=detect_leaks=0 -e trace=connect,open,openat,writev $runner" \
+      CALI_SINK_MODE=$sink_mode CALI_LOG_SOCKET=$socket CALI_RUNNER="$tracer $runner" \
         sandbox_run "$work/out" "$binary" "$@" >"$work/out/stdout" 2>"$work/out/strace"
       status=$? ;;
     closed) sandbox_run "$work/out" "$binary" "$@" >&-; status=$? ;;
@@ -153,6 +246,10 @@ run_case() {
 
   ok=1
   [ "$status" = 0 ] || fail "exit status $status, not 0"
+  if [ -n "$tracer" ]; then
+    strace_ended
+    file_calls_kept || fail "the factory files or the nodes used otherwise than promised (above)"
+  fi
   local line
   while IFS= read -r line; do printf '%b' "$line"; done <"$work/expected" >"$work/expected.stdout"
   [ "$mode" = nogrow ] && head -c "$Stdout_Room" "$work/expected.stdout" >"$work/expected.stdout.cut" &&

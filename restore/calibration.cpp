@@ -20,6 +20,11 @@ void Trace_Out()
 
 }  // namespace
 
+void End_Cali_Text(char* text, ssize_t read_count)
+{
+    text[read_count >= 0 ? read_count : 0] = '\0';
+}
+
 void Read_Sensor_Calibration(const char* File_Str, const char* Sys_Str)
 {
     char String_TMP[Cali_Text_Size];
@@ -40,7 +45,7 @@ void Read_Sensor_Calibration(const char* File_Str, const char* Sys_Str)
     // One read of at most 39 bytes: the 40th is kept for the zero that ends the text,
     // which a failed read puts at 0.
     const ssize_t read_count = read(file_fd, String_TMP, Cali_Text_Size - 1);
-    String_TMP[read_count >= 0 ? read_count : 0] = '\0';
+    End_Cali_Text(String_TMP, read_count);
     (void)close(file_fd);  // read only: there is nothing a failed close could lose
     Cali_Print("read %d bytes\n", static_cast<int>(read_count));
     Cali_Print("String_TMP = \"%s\"\n", String_TMP);

@@ -170,6 +170,7 @@ Slow_Read_Msec=200
 Restart_After=12
 Gone_After=1
 Kernel_Log=/dev/log/main
+Sample_Trace=$(dirname "$0")/sample_device.trace
 
 # run_case NAME MODE SETUP [ARG...]: MODE is the standard output (file, closed, full,
 # deadpipe, nogrow: a file that may not grow past Stdout_Room), or the log with standard
@@ -254,6 +255,10 @@ run_case() {
   while IFS= read -r line; do printf '%b' "$line"; done <"$work/expected" >"$work/expected.stdout"
   [ "$mode" = nogrow ] && head -c "$Stdout_Room" "$work/expected.stdout" >"$work/expected.stdout.cut" &&
     mv "$work/expected.stdout.cut" "$work/expected.stdout"
+  # The sample device's trace is also a fixture, which the liblog build's test holds.
+  if [ "$setup $mode" = "sample_device file" ] && ! cmp -s "$work/expected.stdout" "$Sample_Trace"; then
+    fail "$Sample_Trace is not the sample device's trace:"; diff -u "$Sample_Trace" "$work/expected.stdout" | sed 's/^/      /'
+  fi
   if [ -e "$work/out/stdout" ] && ! cmp -s "$work/expected.stdout" "$work/out/stdout"; then
     fail "standard output differs:"; diff -u "$work/expected.stdout" "$work/out/stdout" | sed 's/^/      /'
   fi

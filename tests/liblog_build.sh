@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # A build against the platform's liblog: the log call is liblog's, not the tool's own
-# writer, and on the sample device it prints what the own-writer build prints.
+# writer, and on the sample device it prints the sample device's trace
+# (sample_device.trace, the lines the end-to-end cases expect of it).
 #
-#   liblog_build.sh BINARY REFERENCE_BINARY LOG_SINK
+#   liblog_build.sh BINARY LOG_SINK
 set -u
-binary=$1 reference=$2
-Cali_Log_Sink=$3
+binary=$1
+Cali_Log_Sink=$2
+expected=$(dirname "$0")/sample_device.trace
 . "$(dirname "$0")/harness.sh"
 
 check "linked against liblog" 'ldd "$binary" | grep -q "liblog\.so"'
@@ -16,16 +18,15 @@ check "the tool's own writer is not inside" '! grep -q /dev/socket/logdw "$binar
 # (77, after the checks above) otherwise.
 why=$(sandbox_unavailable)
 if [ -z "$why" ]; then
-  for build in binary reference; do
-    sandbox_new
-    sandbox_sample_device
-    mkdir "$work/$build"
-    sandbox_run "$work/$build" "${!build}" >"$work/$build/stdout"
-    sandbox_done
-  done
-  check "same trace on standard output as the own-writer build" 'cmp "$work/binary/stdout" "$work/reference/stdout"'
+  sandbox_new
+  sandbox_sample_device
+  sandbox_run "$work" "$binary" >"$work/stdout"
+  status=$?
+  sandbox_done
+  check "exit status 0" '[ "$status" = 0 ]'
+  check "the sample device's trace on standard output" 'diff -u "$expected" "$work/stdout"'
 elif [ "$(id -u)" = 0 ]; then
-  verdict "same trace on standard output as the own-writer build: $why" 0
+  verdict "the sample device's trace on standard output: $why" 0
 else
   harness_end || exit
   echo "not run: the trace comparison ($why)"

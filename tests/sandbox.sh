@@ -23,8 +23,13 @@
 # (/dev/socket/logdw). CALI_DGRAM_QLEN is the length of a datagram socket's queue: 10, a
 # Linux default, unless set (a phone's init sets 300). CALI_RUNNER, when set, is the command
 # that runs the binary (e.g. qemu-arm-static).
+#
+# No run can run away: each is killed after Sandbox_Run_Seconds, and no file it writes (its
+# standard output, the log, a node) may grow past Sandbox_File_Bytes.
 
 Sandbox_Tool=/tool/sensor_cali_restore
+Sandbox_Run_Seconds=40
+Sandbox_File_Bytes=$((16 << 20))
 Cali_Sources=(/factory/sensors_cali/Gsensor_cali.txt /factory/sensors_cali/PLsensor_cali.txt)
 Cali_Nodes=(/sys/class/input/input4/cali /sys/class/input/input1/Velmo_Calibration
   /sys/class/input/input4/bma2x2_cali /sys/devices/platform/elan_alsps/PL_Calibration)
@@ -113,7 +118,8 @@ sandbox_command() {
   local out=$1 binary=$2
   shift 2
   # The tool is bound in for the run only; the binds vanish with the namespace.
-  unshare -m -n --propagation private bash -c '
+  timeout --kill-after=5 "$Sandbox_Run_Seconds" prlimit --fsize="$Sandbox_File_Bytes" \
+    unshare -m -n --propagation private bash -c '
     set -e
     root=$1 binds=$2 binary=$3 tool=$4 out=$5 sink=$6 mode=$7 socket=$8 qlen=$9
     shift 9

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -66,6 +67,10 @@ const std::vector<Transfer_Case> Transfer_Cases = {
      "10 20 30 " + std::string(30, '9')},
     {"zero byte: text, scan and write stop there", Source::File, "1 2\0 3 4\n"s, Node::File, "",
      {"read 9 bytes\n", "String_TMP = \"1 2\"\n", "sscanf 2 numbers\n", "(1, 2, 0)\n", "write 3 bytes\n"}, "1 2"},
+    {"decimal only: 010 is ten, and 0x1A is a zero that ends the scan", Source::File, "010 0x1A 7\n", Node::File, "",
+     {"read 11 bytes\n", "String_TMP = \"010 0x1A 7\n\"\n", "sscanf 2 numbers\n", "(10, 0, 0)\n",
+      "write 11 bytes\n"},
+     "010 0x1A 7\n"},
     {"format directives are text, not format", Source::File, "%s%n%x%%\n", Node::File, "",
      {"read 9 bytes\n", "String_TMP = \"%s%n%x%%\n\"\n", "sscanf 0 numbers\n", "(0, 0, 0)\n", "write 9 bytes\n"},
      "%s%n%x%%\n"},
@@ -171,5 +176,23 @@ std::string Case_Name(const testing::TestParamInfo<Transfer_Case>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Transfer, testing::ValuesIn(Transfer_Cases), Case_Name);
+
+// The zero that ends the text lands where the read stopped, or at the start when it failed,
+// and nowhere else: a byte written outside the buffer would hit the stack beside it, which
+// only a sanitizer would see in the routine itself. Here the buffer has guards on both sides.
+TEST(End_Cali_Text, Zero_Inside_The_Buffer_Only)
+{
+    constexpr size_t Size = 40;
+    for (const ssize_t read_count : {ssize_t{-1}, ssize_t{0}, ssize_t{10}, ssize_t{39}}) {
+        SCOPED_TRACE("read count " + std::to_string(read_count));
+        char guarded[1 + Size + 1];
+        memset(guarded, 'G', sizeof guarded);
+        char* const text = guarded + 1;
+        End_Cali_Text(text, read_count);
+        const size_t end = read_count >= 0 ? static_cast<size_t>(read_count) : 0;
+        for (size_t i = 0; i < sizeof guarded; i++)
+            EXPECT_EQ(guarded[i], &guarded[i] == text + end ? '\0' : 'G') << "at byte " << static_cast<int>(i) - 1;
+    }
+}
 
 }  // namespace

@@ -214,11 +214,41 @@ for node in $Nodes; do
 done
 
 # --- no denial of the tool's domain -------------------------------------------------------
-denial=$( (say "$kmsg"; logcat -d 2>/dev/null) | grep 'avc: *denied' | grep -m 1 "scontext=$Domain ")
-if [ -n "$denial" ]; then
-  fail "no denial of the tool's domain" "${denial#*avc: }"
+# A kernel newer than its policy checks permissions the policy does not define (a 6.1
+# kernel's "map" under 5.1's policy): such a denial is no fault of the unit. The loaded
+# policy's permissions are in selinuxfs, which every domain may read.
+Policy_Classes=/sys/fs/selinux/class
+policy_defines() { [ -e "$Policy_Classes/$1/perms/$2" ]; }
+denials=$( (say "$kmsg"; logcat -d 2>/dev/null) | grep 'avc: *denied' | grep "scontext=$Domain ")
+denied= unknown=
+# One denial a line: split on newlines only, without globbing (mksh would need a temporary
+# file for a here-document, and a pipeline's loop would lose what it sets).
+set -f
+saved_ifs=$IFS
+IFS='
+'
+for line in $denials; do
+  IFS=$saved_ifs
+  perms=${line#*\{ }
+  perms=${perms%% \}*}
+  class=${line##*tclass=}
+  class=${class%% *}
+  defined=
+  for perm in $perms; do policy_defines "$class" "$perm" && defined=1; done
+  if [ -n "$defined" ] || [ ! -d "$Policy_Classes/$class" ]; then
+    denied=${denied:-$line}
+  else
+    unknown="{ $perms } $class"
+  fi
+done
+IFS=$saved_ifs
+set +f
+if [ -n "$denied" ]; then
+  fail "no denial of the tool's domain" "${denied#*avc: }"
 elif [ -z "$kmsg" ]; then
   unchecked "no denial of the tool's domain" "dmesg cannot be read"
+elif [ -n "$unknown" ]; then
+  ok "no denial of the tool's domain (but of permissions its policy does not define, e.g. $unknown: a kernel newer than its policy)"
 else
   ok "no denial of the tool's domain"
 fi

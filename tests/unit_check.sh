@@ -62,6 +62,9 @@ good_unit() {
   echo '12-24 20:23:00' >"$u/date"
   echo '300.51 280.02' >"$u/uptime"
   sandbox_bind "$u/uptime" /proc/uptime
+  # The loaded policy's permissions of class file, as selinuxfs lists them (5.1's: no "map").
+  mkdir -p "$SANDBOX/sys/fs/selinux/class/file/perms"
+  (cd "$SANDBOX/sys/fs/selinux/class/file/perms" && touch ioctl read write create getattr setattr open execute)
   cat >"$u/dmesg" <<'EOF'
 <6>[    0.000000] Booting Linux on physical CPU 0x0
 <3>[    2.810000] init: cannot find '/system/bin/rild', disabling 'ril-daemon'
@@ -144,6 +147,7 @@ short_write() { sed -i '0,/write 10 bytes/s//write 4 bytes/' "$SANDBOX/unit/logc
 three_transfers() { sed -i '$d' "$SANDBOX/unit/logcat.tag"; }
 tool_denied() { kmsg '<5>[    4.100000] type=1400 audit(4.090:9): avc:  denied  { read } for  pid=83 comm="sensor_cali_res" name="PLsensor_cali.txt" dev="mmcblk0p30" ino=12 scontext=u:r:sensor_cali_restore:s0 tcontext=u:object_r:factoryfs:s0 tclass=file permissive=0'; }
 dmesg_unreadable() { rm "$SANDBOX/unit/dmesg"; }
+newer_kernel() { kmsg '<5>[    4.090000] type=1400 audit(4.080:8): avc: denied { map } for pid=83 comm="sensor_cali_res" path="/system/bin/sensor_cali_restore" dev="mmcblk0p22" ino=71 scontext=u:r:sensor_cali_restore:s0 tcontext=u:object_r:sensor_cali_restore_exec:s0 tclass=file permissive=1'; }
 two_runs() {
   # A rerun later (pid 311) whose node writes failed: the last run is the one judged.
   sed 's/    83    83 / 311   311 /; s/write 1[03] bytes/write -1 bytes/' "$SANDBOX/unit/logcat.tag" | sed 1d >>"$SANDBOX/unit/logcat.tag"
@@ -195,6 +199,8 @@ check_unit "a node got fewer bytes than its factory file holds" short_write "tra
 check_unit "three transfers of four in the log" three_transfers "trace in the log"
 check_unit "a denial of the tool's domain" tool_denied "no denial of the tool's domain"
 check_unit "dmesg unreadable: init's errors and denials not checked" dmesg_unreadable PASS
+check_unit "a denial of a permission the policy does not define (a newer kernel's map)" newer_kernel PASS
+check "  ... and says so" 'grep -q "permissions its policy does not define, e.g. { map } file" <<<"$unit_out"'
 check_unit "two runs: the last one is judged" two_runs "trace in the log"
 check_unit "--rerun as the shell user reruns nothing" as_shell PASS --rerun
 check "  ... and says it needs root" 'grep -q -- "--rerun needs root" <<<"$unit_out"'

@@ -200,12 +200,12 @@ for node in $Nodes; do
     *"ermission denied"* | "") unchecked "node $node" "its label, owner and mode cannot be read"; continue ;;
   esac
   set -- $listed
-  if [ -z "$rc" ]; then
-    unchecked "node $node" "$Rc cannot be read for the owner and mode it sets (the node is $1 $2 $3 $4)"
+  if [ "$4" != "$Node_Label" ]; then
+    fail "node $node" "labelled $4, not $Node_Label"
+  elif [ -z "$rc" ]; then
+    unchecked "node $node" "labelled $Node_Label; $1 $2 $3, but $Rc cannot be read for the owner and mode it sets"
   elif [ -z "$want_user" ] || [ -z "${mode:-}" ]; then
     fail "node $node" "$Rc sets no owner or mode for it"
-  elif [ "$4" != "$Node_Label" ]; then
-    fail "node $node" "labelled $4, not $Node_Label"
   elif [ "$1 $2 $3" != "$want_mode $want_user $want_group" ]; then
     fail "node $node" "$1 $2 $3, not $want_mode $want_user $want_group as $Rc sets"
   else

@@ -101,7 +101,10 @@ set_ls() {
 }
 no_trace() { echo '--------- beginning of main' >"$SANDBOX/unit/logcat.tag"; grep -v Velmo "$SANDBOX/unit/logcat.all" >"$SANDBOX/unit/x"; mv "$SANDBOX/unit/x" "$SANDBOX/unit/logcat.all"; }
 kmsg() { echo "$1" >>"$SANDBOX/unit/dmesg"; }
+# adb's shell user on a user build: the tool's label, the nodes' and the factory files are
+# out of its reach, and so are the .rc (init's files are root's) and dmesg (dmesg_restrict).
 as_shell() {
+  rm "$SANDBOX/init.sensor_cali_restore.rc" "$SANDBOX/unit/dmesg"
   echo 'uid=2000(shell) gid=2000(shell) groups=1004(input),1007(log),1011(adb),1015(sdcard_rw),1028(sdcard_r),3001(net_bt_admin),3002(net_bt),3003(inet),3006(net_bw_stats) context=u:r:shell:s0' >"$SANDBOX/unit/id"
   local path
   for path in "$Tool" "${Cali_Nodes[@]}"; do set_ls -Z "$path" '!Permission denied'; done
@@ -117,6 +120,7 @@ generic_labels() {
   set_ls -Z "$N1" '-rw-rw---- system   input             u:object_r:sysfs:s0 cali'
   kmsg '<5>[    4.100000] type=1400 audit(4.090:7): avc:  denied  { write } for  pid=83 comm="sensor_cali_res" name="cali" dev="sysfs" ino=9823 scontext=u:r:sensor_cali_restore:s0 tcontext=u:object_r:sysfs:s0 tclass=file permissive=0'
 }
+shell_generic_label() { as_shell; set_ls -Z "$N1" '-rw-rw---- system   input             u:object_r:sysfs:s0 cali'; }
 wrong_owner() { set_ls -Z "$N4" '-rw-r--r-- root     root              u:object_r:sysfs_sensor_cali:s0 PL_Calibration'; }
 node_missing() { set_ls -Z "$N2" ''; }
 # The transfers of a run whose factory files could not be opened.
@@ -179,7 +183,8 @@ check_unit() {
 
 check_unit "a calibrated unit, as root" good PASS
 check_unit "a calibrated unit, as adb's shell user: what it cannot read is not checked, never passed" as_shell PASS
-check "  ... and says so for each" '[ "$(grep -c "^--   .*not checked" <<<"$unit_out")" = 8 ]'
+check "  ... and says so for each" '[ "$(grep -c "^--   .*not checked" <<<"$unit_out")" = 10 ]'
+check_unit "a node kept the generic label, as the shell user who cannot read the .rc" shell_generic_label "node $N1"
 check_unit "the service never started" never_started "service ran and ended; trace in the log"
 check_unit "init could not execve the tool" execve_failed "service ran and ended; trace in the log"
 check_unit "the tool ran outside its domain" no_domain "own domain"

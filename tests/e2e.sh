@@ -227,7 +227,7 @@ run_case() {
       # strace; a sanitizer build's leak check cannot run under ptrace.
       local sink_mode=--kernel-log socket=$Kernel_Log
       case $mode in
-        nolog | fifolog) sink_mode= socket=/dev/socket/elsewhere ;;
+        nolog | fifolog) sink_mode="--limit $Hang_Seconds" socket=/dev/socket/elsewhere ;;
         kernelbeside) sink_mode="--kernel-log-beside $SANDBOX$Kernel_Log" socket=/dev/socket/logdw ;;
         gonelog) sink_mode="--gone-after $Gone_After --send-slack $Gone_Held_Up_Msec --limit $Hang_Seconds" socket=/dev/socket/logdw ;;
       esac

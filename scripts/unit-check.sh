@@ -9,7 +9,17 @@
 # holds the boot's lines. One line a fact: "ok", "FAIL" with what is wrong, or "--" for a
 # fact the user it runs as cannot see (never a pass). The last line is "unit-check: PASS"
 # (exit 0) when every fact it could check held, else "unit-check: FAIL: <facts>" (exit 1).
-# scripts/check-unit runs it from the host.
+# scripts/check-unit runs it from the host. The facts, in the order it prints them:
+#   the service ran and ended: init.svc.sensor_cali is stopped, and dmesg holds none of
+#     init's errors about it (cannot execve, cannot find, could not get context);
+#   its own domain: the binary is labelled for it, and init did not warn that it has none;
+#   factory mounted, with context= (if not, whether the .rc's block device exists);
+#   the trace in the log: the last run's four [in]/[out] pairs, from one pid, no open
+#     error, each "write N bytes" its factory file's length (at most 39); with no line of
+#     the tool at all, whether the log has been pruned since the boot;
+#   each node: there, labelled sysfs_sensor_cali, with the owner and mode the .rc sets;
+#   no denial of the tool's domain (but of permissions its policy does not define);
+#   each factory file there and readable.
 
 Service=sensor_cali
 Tool=/system/bin/sensor_cali_restore
@@ -108,6 +118,17 @@ source_length() {
   [ "$4" -gt 39 ] && say 39 || say "$4"
 }
 
+# "MM-DD" "HH:MM:SS[.mmm]", as logcat and date print them, in seconds into the year: enough
+# to hold one time of this boot against another (logcat's lines carry no year).
+year_seconds() {
+  typeset m=${1%%-*} d=${1#*-} h=${2%%:*} rest=${2#*:}
+  typeset mi=${rest%%:*} s=${rest#*:}
+  s=${s%%.*}
+  set -- 0 31 59 90 120 151 181 212 243 273 304 334
+  shift $((10#$m - 1))
+  say $(( ($1 + 10#$d - 1) * 86400 + 10#$h * 3600 + 10#$mi * 60 + 10#$s ))
+}
+
 # --- the trace in the log -----------------------------------------------------------------
 # The last run: the lines of the pid that wrote the last "[in]".
 pid=
@@ -119,16 +140,8 @@ if [ -z "$trace" ] || [ -z "$pid" ]; then
   if [ -z "$oldest" ]; then
     fail "trace in the log" "the log holds no line of $Tag, and none at all can be read"
   else
-    # Seconds into the year of the oldest line, and of the boot (now less the uptime).
+    # The oldest line against the boot (now less the uptime), in seconds into the year.
     set -- $oldest
-    year_seconds() {
-      typeset m=${1%%-*} d=${1#*-} h=${2%%:*} rest=${2#*:}
-      typeset mi=${rest%%:*} s=${rest#*:}
-      s=${s%%.*}
-      set -- 0 31 59 90 120 151 181 212 243 273 304 334
-      shift $((10#$m - 1))
-      say $(( ($1 + 10#$d - 1) * 86400 + 10#$h * 3600 + 10#$mi * 60 + 10#$s ))
-    }
     line_at=$(year_seconds "$1" "$2")
     up=$(cat /proc/uptime)
     up=${up%%.*}

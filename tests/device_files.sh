@@ -29,6 +29,12 @@ for verb in chown chmod; do
   awk -v v=$verb '$1 == v { print $NF }' "$rc" | sort >"$work/$verb"
   check "$verb of exactly the tool's four nodes" 'cmp -s "$work/nodes" "$work/$verb"'
 done
+# The unit check holds the same table: the same sources to the same nodes, in order.
+grep -o '"/[^"]*"' "$root/restore/main.cpp" | tr -d '"' | paste - - >"$work/table"
+unit_check_table() {
+  (. <(grep -E '^(Sources|Nodes)=' "$root/scripts/unit-check.sh") && paste <(tr ' ' '\n' <<<"$Sources") <(tr ' ' '\n' <<<"$Nodes"))
+}
+check "the unit check's table is the tool's" 'cmp -s "$work/table" <(unit_check_table)'
 # They are labelled by the same paths, in "on boot", before init hands them over (the
 # service starts after both).
 awk '$1 == "restorecon" { for (i = 2; i <= NF; i++) print $i }' "$rc" | sort >"$work/restorecon"

@@ -159,7 +159,8 @@ in_order() {
 # What a standard output that may not grow takes before it refuses (RLIMIT_FSIZE); the
 # longest a run may take before it counts as hung; how far apart the first and the last
 # node write may be where logd holds the tool up (its budget of a quarter of a second, and
-# some room), and where logd is gone for good (it held the tool up Gone_Msec, log_sink's);
+# some room), and, where logd is gone for good, how far apart the writes after it went may
+# be (the second node's on: the dying logd held the tool up in the second transfer);
 # a slow logd's pace, and when a restarting one restarts (in the second transfer), and when
 # a dying one stops reading (in the first: the queue fills in the second).
 Stdout_Room=64
@@ -309,13 +310,14 @@ run_case() {
       connects=$(strace_calls connect)
       [ "$connects" -le 36 ] || fail "$connects connects for 36 messages: more than one a message" ;;
   esac
-  # The time from the first node write to the last: what the log held the calibration up.
-  local spread=$Held_Up_Msec
+  # The time from the first node write to the last: what the log held the calibration up;
+  # once logd has gone for good, it holds nothing up.
+  local spread=$Held_Up_Msec from=$N1
   case $mode in
-    gonelog) spread=$Gone_Held_Up_Msec ;&
+    gonelog) spread=$Gone_Held_Up_Msec from=$N2 ;&
     stalledlog | slowlog)
       local first last took
-      first=$(stat -c %.9Y "$SANDBOX$N1") last=$(stat -c %.9Y "$SANDBOX$N4")
+      first=$(stat -c %.9Y "$SANDBOX$from") last=$(stat -c %.9Y "$SANDBOX$N4")
       took=$(awk -v a="$first" -v b="$last" 'BEGIN { printf "%d", (b - a) * 1000 }')
       [ "$took" -le "$spread" ] || fail "node writes $took ms apart: more than the $spread ms the log may hold them up" ;;
   esac

@@ -58,9 +58,10 @@ fail() { echo "    $*"; ok=0; }
 # begin as ARGUMENTS (a pattern).
 strace_calls() { grep -c "^\(\[pid  *[0-9]*\] \)\?$1(${2:-}" "$work/out/strace"; }
 
-# The tool's system calls under strace, in these modes (the others time the log, which
-# strace would slow); "strace -D" where logd must see the tool's own pid on its datagrams,
-# and the open, read, write and close calls wherever it runs.
+# The tool's system calls under strace, in these modes (most of the others time the log
+# to its budget, where strace would add its own delay to every call); "strace -D" where logd
+# must see the tool's own pid on its datagrams. Node opens are counted as the expected
+# trace's reads: a node is opened whenever its source could be.
 Traced_Calls=open,openat,read,write,close
 strace_for() {
   local tracer=strace
@@ -118,7 +119,7 @@ file_calls_kept() {
       if (is_source[name]) {
         opened_sources++
         if (flags != "O_RDONLY") bad("source " name " opened " flags ", not O_RDONLY")
-        if (fd >= 0) { kind[fd] = "source"; path[fd] = name; good_sources++ }
+        if (fd >= 0) { kind[fd] = "source"; path[fd] = name }
       } else if (is_node[name]) {
         if (flags != "O_WRONLY") bad("node " name " opened " flags ", not O_WRONLY")
         if (fd >= 0) { kind[fd] = "node"; path[fd] = name }

@@ -28,10 +28,16 @@ void Write_File(const std::string& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+std::string Temp_Template(const char* stem)
+{
+    const char* const folder = getenv("TMPDIR");
+    return std::string(folder && *folder ? folder : "/tmp") + "/" + stem + ".XXXXXX";
+}
+
 std::string Begin_Capture()
 {
-    char path[] = "/tmp/cali-stdout.XXXXXX";
-    const int fd = mkstemp(path);
+    std::string path = Temp_Template("cali-stdout");
+    const int fd = mkstemp(path.data());
     fflush(stdout);
     Saved_Stdout = dup(STDOUT_FILENO);
     dup2(fd, STDOUT_FILENO);

@@ -7,6 +7,9 @@
 std::string Read_File(const std::string& path);
 void Write_File(const std::string& path, const std::string& bytes);  // created or truncated
 
+// A mkstemp/mkdtemp template for STEM in $TMPDIR (a test run's own folder), else /tmp.
+std::string Temp_Template(const char* stem);
+
 std::string Begin_Capture();  // returns the path of the file standard output now goes to
 std::string End_Capture(const std::string& path);
 

@@ -1,6 +1,7 @@
 // Read_Sensor_Calibration on real files, directories and device nodes in a temporary folder.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,7 +20,9 @@ namespace {
 using namespace std::string_literals;
 
 enum class Source { File, Directory, Missing };
-enum class Node { File, Missing, Directory, Dev_Full };
+// Takes_Four: a plain file under a file-size limit of 4 bytes, as a driver that takes only
+// part of what it is given: write returns fewer bytes than it was asked for.
+enum class Node { File, Missing, Directory, Dev_Full, Takes_Four };
 
 struct Transfer_Case {
     const char* name;
@@ -95,6 +98,10 @@ const std::vector<Transfer_Case> Transfer_Cases = {
      ""},
     {"node refuses the write", Source::File, "1 2 3\n", Node::Dev_Full, "",
      {"read 6 bytes\n", "String_TMP = \"1 2 3\n\"\n", "sscanf 3 numbers\n", "(1, 2, 3)\n", "write -1 bytes\n"}, ""},
+    {"node takes part of the text: the count is the write's own", Source::File, "12 -5 300\n", Node::Takes_Four, "",
+     {"read 10 bytes\n", "String_TMP = \"12 -5 300\n\"\n", "sscanf 3 numbers\n", "(12, -5, 300)\n",
+      "write 4 bytes\n"},
+     "12 -"},
 };
 
 std::string Replace(std::string text, const std::string& from, const std::string& to)
@@ -108,9 +115,8 @@ class Transfer : public testing::TestWithParam<Transfer_Case> {
 protected:
     void SetUp() override
     {
-        char name[] = "/tmp/cali-transfer.XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        folder = name;
+        folder = Temp_Template("cali-transfer");
+        ASSERT_NE(mkdtemp(folder.data()), nullptr);
     }
     void TearDown() override { std::filesystem::remove_all(folder); }
 
@@ -128,7 +134,7 @@ TEST_P(Transfer, TraceAndNodeBytes)
     if (c.source == Source::Directory) {
         ASSERT_EQ(mkdir(file.c_str(), 0755), 0);
     }
-    if (c.node == Node::File)
+    if (c.node == Node::File || c.node == Node::Takes_Four)
         Write_File(sys, c.node_before);
     if (c.node == Node::Directory) {
         ASSERT_EQ(mkdir(sys.c_str(), 0755), 0);
@@ -144,7 +150,18 @@ TEST_P(Transfer, TraceAndNodeBytes)
 
     Clear_Log();
     const int descriptors = Open_Descriptors();
-    const std::string printed = Capture_Stdout([&] { Read_Sensor_Calibration(file.c_str(), sys.c_str()); });
+    const std::string printed = Capture_Stdout([&] {
+        // Standard output is a file too, but stdio holds the trace until the capture ends,
+        // after the limit is lifted: only the node meets it.
+        rlimit before = {0, 0};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+        const rlimit four = {4, before.rlim_max};
+        if (c.node == Node::Takes_Four) {
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &four), 0);
+        }
+        Read_Sensor_Calibration(file.c_str(), sys.c_str());
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0);
+    });
 
     std::vector<std::string> logged;
     for (const Logged_Message& message : Logged())
@@ -155,7 +172,7 @@ TEST_P(Transfer, TraceAndNodeBytes)
         joined += line;
     EXPECT_EQ(printed, joined);
 
-    if (c.node == Node::File) {
+    if (c.node == Node::File || c.node == Node::Takes_Four) {
         EXPECT_EQ(Read_File(sys), c.node_after);
     }
     if (c.node == Node::Missing) {

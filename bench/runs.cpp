@@ -125,7 +125,13 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: runs N PROGRAM...\n");
         return 2;
     }
-    const int count = atoi(argv[1]);
+    // A count that is no number, or none at all, leaves no run to take a median of.
+    char* end = nullptr;
+    const long count = strtol(argv[1], &end, 10);
+    if (*argv[1] == '\0' || *end != '\0' || count < 1 || count > 999999) {
+        fprintf(stderr, "runs: N is a whole number from 1 to 999999, not '%s'\n", argv[1]);
+        return 2;
+    }
     const int programs = argc - 2;
     std::vector<std::vector<double>> micros(programs);
     // Each round takes the programs in a new order (the same orders every time), so that
@@ -134,7 +140,7 @@ int main(int argc, char** argv)
     std::vector<int> order(programs);
     std::iota(order.begin(), order.end(), 0);
     std::mt19937 shuffle(1);
-    for (int i = 0; i < count; i++) {
+    for (long i = 0; i < count; i++) {
         std::shuffle(order.begin(), order.end(), shuffle);
         for (const int p : order)
             micros[p].push_back(Micros_Once(argv[2 + p]));

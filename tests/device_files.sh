@@ -165,7 +165,7 @@ check "file_contexts labels /system/bin/$module as a domain's entry point (${exe
 # The policy's statements without comments, one a line: "allow S T:C P", "neverallow ...",
 # "type NAME, ATTRIBUTE...", "MACRO(ARGS)", each brace set and its words on one line.
 sed 's/#.*//' "$te" | tr '\n' ' ' | sed 's/;/;\n/g; s/)/)\n/g' | sed 's/^ *//; s/  */ /g' | grep . >"$work/te"
-check "the .te makes $domain a domain that init starts it in (init_daemon_domain)" \
+check "the .te makes $domain a daemon domain, entered from init by its label (init_daemon_domain)" \
   'grep -Eq "^type $domain, *([a-z_]+, *)*domain[,;]" "$work/te" && grep -Eq "^type ${domain}_exec, *exec_type, *file_type;" "$work/te" &&
    grep -qx "init_daemon_domain($domain)" "$work/te"'
 

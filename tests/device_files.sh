@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The device files held against the Android 5.1 rules that can be checked without a
-# platform tree, and against the tool itself: the init service, the factory partition's
-# mount, the product makefile read as the platform build reads it, the platform module's
-# sources, and the policy's names.
+# platform tree, against the tool itself and against each other: the init service, the
+# nodes' owners and modes, the factory partition's mount, the product makefile and the
+# platform module read as the platform build reads them, one name and one path in all of
+# them, and the policy's names and grants, read from its text (scripts/check-policy holds
+# the built policy).
 #
 #   device_files.sh SOURCE_DIR
 set -u
@@ -23,12 +25,60 @@ check "started by name, in \"on boot\", after waiting for logd's socket" '
     $1 == "start" { started = ($2 == s && trigger == "boot" && waited) }
     END { exit !started }'\'' "$rc"'
 
+# The service's own lines: its path, then each option as written ("user system").
+awk '$1 == "service" { inside = 1; print "path", $3; next }
+     $1 == "on" || $1 == "import" { inside = 0 }
+     inside && NF && $1 !~ /^#/' "$rc" >"$work/service"
+# option NAME: the words after NAME on its line; fails if the service has no such line.
+option() { awk -v o="$1" '$1 == o { found = 1; $1 = ""; sub(/^ /, ""); print } END { exit !found }' "$work/service"; }
+# Started by that block alone, once: a "class" would start it again at that class's
+# class_start (class main's may come before the nodes are labelled), and init restarts a
+# service that is not oneshot each time it exits.
+check "the service is disabled and oneshot, in no class" 'option disabled >/dev/null && option oneshot >/dev/null && ! option class >/dev/null'
+# init runs a service without "user" as root. The tool needs nothing root has: as the
+# nodes' owner it writes them, and root would only widen what a fault in it could reach.
+user=$(option user) groups=$(option group)
+check "the service runs as a user of its own, not root (${user:-none})" '[ -n "$user" ] && [ "$user" != root ]'
+
 # The nodes init hands to the service's user are the four the tool writes.
 grep -o '"/sys/[^"]*"' "$root/restore/main.cpp" | tr -d '"' | sort >"$work/nodes"
 for verb in chown chmod; do
   awk -v v=$verb '$1 == v { print $NF }' "$rc" | sort >"$work/$verb"
   check "$verb of exactly the tool's four nodes" 'cmp -s "$work/nodes" "$work/$verb"'
 done
+# Each node's owner, group and mode, as a phone needs them: system owns them (the tool's
+# user, and system_server's, whose sensor HAL reads and recalibrates them); the input
+# devices' nodes are the input group's, the light sensor's system's; 0660, no world bit
+# (the .rc says why).
+Node_Modes=(
+  "/sys/class/input/input4/cali system input 0660"
+  "/sys/class/input/input1/Velmo_Calibration system input 0660"
+  "/sys/class/input/input4/bma2x2_cali system input 0660"
+  "/sys/devices/platform/elan_alsps/PL_Calibration system system 0660"
+)
+# set_by_rc NODE: the owner, group and mode the .rc gives NODE ("system input 0660").
+set_by_rc() {
+  awk -v n="$1" '$1 == "chown" && $NF == n { owner = $2 " " $3 } $1 == "chmod" && $NF == n { mode = $2 }
+                 END { print owner, mode }' "$rc"
+}
+for row in "${Node_Modes[@]}"; do
+  node=${row%% *} want=${row#* }
+  check "$node: $want" '[ "$(set_by_rc "$node")" = "$want" ]'
+done
+# can_write NODE: the service's user or one of its groups may write NODE, by the owner and
+# mode the .rc gives it (root without a capability is held to them like any user).
+can_write() {
+  local owner group mode
+  read -r owner group mode < <(set_by_rc "$1")
+  mode=$((8#${mode:-0}))
+  { [ "$owner" = "$user" ] && ((mode & 8#200)); } ||
+    { [[ " $groups " == *" $group "* ]] && ((mode & 8#20)); } || ((mode & 8#2))
+}
+every_node_writable() {
+  local node
+  while read -r node; do can_write "$node" || { echo "    not $node"; return 1; }; done <"$work/nodes"
+}
+check "the service's user or groups ($user; $groups) can write every node" every_node_writable
 # The unit check holds the same table: the same sources to the same nodes, in order.
 grep -o '"/[^"]*"' "$root/restore/main.cpp" | tr -d '"' | paste - - >"$work/table"
 unit_check_table() {
@@ -65,6 +115,8 @@ $(eval MAKEFILE_LIST :=)
 $(eval include vendor/maker/sensor_cali_restore/device/device.mk)
 copies:
 	@printf '%s\n' $(foreach copy,$(PRODUCT_COPY_FILES),$(word 1,$(subst :, ,$(copy))))
+packages:
+	@printf '%s\n' $(PRODUCT_PACKAGES)
 MAKE
 copies_exist() {
   local copies file
@@ -76,17 +128,46 @@ check "device.mk: the files it copies exist" copies_exist
 # The platform module builds every product source with one log writer, the board's: logd's,
 # or the kernel logger's where TARGET_USES_LOGD is false, as 5.1's liblog chooses; and links
 # no liblog (whose lines would reach logd with pid 0). Read by make itself, for each board.
-module_sources() {
-  printf 'my-dir = device\nCLEAR_VARS = /dev/null\nBUILD_EXECUTABLE = /dev/null\ninclude %s\nsources:\n\t@printf "%%s\\n" $(LOCAL_SRC_FILES)\n' \
-    "$root/device/Android.mk" >"$work/module.mk"
-  make -s -f "$work/module.mk" sources "$@" | sort
+# module_read VARIABLE [BOARD_VARIABLE=VALUE]: the module's VARIABLE, one word a line.
+module_read() {
+  printf 'my-dir = device\nCLEAR_VARS = /dev/null\nBUILD_EXECUTABLE = /dev/null\ninclude %s\nprint:\n\t@printf "%%s\\n" $(%s)\n' \
+    "$root/device/Android.mk" "$1" >"$work/module.mk"
+  shift
+  make -s -f "$work/module.mk" print "$@"
 }
+module_sources() { module_read LOCAL_SRC_FILES "$@" | sort; }
 (cd "$root" && ls restore/*.cpp trace/*.cpp | grep -v 'trace/log_kernel.cpp' | sort) >"$work/product.logd"
 (cd "$root" && ls restore/*.cpp trace/*.cpp | grep -v 'trace/log_logd.cpp' | sort) >"$work/product.kernel"
 check "Android.mk builds every product source, with logd's writer" 'cmp -s "$work/product.logd" <(module_sources)'
 check "Android.mk builds every product source, with the kernel logger's on a board without logd" \
   'cmp -s "$work/product.kernel" <(module_sources TARGET_USES_LOGD=false)'
 check "Android.mk links no liblog" '! grep -v "^ *#" "$root/device/Android.mk" | grep -q liblog'
+
+# One name and one path in all the files: the module the product installs, the binary the
+# service runs, the label that gives it its domain, and a domain init starts daemons in.
+module=$(module_read LOCAL_MODULE)
+check "Android.mk's module ($module) is in device.mk's PRODUCT_PACKAGES" \
+  '[ -n "$module" ] && make -s -C "$work/tree" packages | grep -qx "$module"'
+check "the service runs /system/bin/$module" '[ "$(option path)" = "/system/bin/$module" ]'
+# exec_label PATH: the context file_contexts gives PATH (its last matching line, as 5.1's
+# libselinux takes it).
+exec_label() {
+  local pattern kind context label=
+  while read -r pattern kind context; do
+    [ -n "$context" ] || context=$kind
+    [[ $1 =~ ^($pattern)$ ]] && label=$context
+  done < <(grep -v '^ *#' "$root/device/sepolicy/file_contexts" | grep .)
+  echo "$label"
+}
+exec_context=$(exec_label "/system/bin/$module")
+domain=$(sed -n 's/^u:object_r:\(.*\)_exec:s0$/\1/p' <<<"$exec_context")
+check "file_contexts labels /system/bin/$module as a domain's entry point (${exec_context:-no line})" '[ -n "$domain" ]'
+# The policy's statements without comments, one a line: "allow S T:C P", "neverallow ...",
+# "type NAME, ATTRIBUTE...", "MACRO(ARGS)", each brace set and its words on one line.
+sed 's/#.*//' "$te" | tr '\n' ' ' | sed 's/;/;\n/g; s/)/)\n/g' | sed 's/^ *//; s/  */ /g' | grep . >"$work/te"
+check "the .te makes $domain a daemon domain, entered from init by its label (init_daemon_domain)" \
+  'grep -Eq "^type $domain, *([a-z_]+, *)*domain[,;]" "$work/te" && grep -Eq "^type ${domain}_exec, *exec_type, *file_type;" "$work/te" &&
+   grep -qx "init_daemon_domain($domain)" "$work/te"'
 
 # The factory partition: mounted by the tool's own .rc before "on boot", read-only and
 # labelled, its mount point made while "/" is writable (it is remounted read-only in
@@ -108,7 +189,8 @@ trigger_before() {
 }
 mount_line=$(awk '$1 == "mount" && $4 == "/factory"' "$rc")
 check "the .rc mounts /factory before \"on boot\"" 'trigger_before mount /factory boot'
-check "read-only, nosuid, nodev" '[[ " $mount_line " == *" ro "* && $mount_line == *" nosuid "* && $mount_line == *" nodev "* ]]'
+check "read-only, noexec, nosuid, nodev" \
+  '[[ " $mount_line " == *" ro "* && $mount_line == *" noexec "* && $mount_line == *" nosuid "* && $mount_line == *" nodev "* ]]'
 check "labelled by context=" '[[ $mount_line =~ \ context=u:object_r:[a-z_]+:s0$ ]]'
 check "/factory made before \"on post-fs\"" 'trigger_before mkdir /factory post-fs'
 check "no fstab line for the board, no mount_all" \
@@ -123,4 +205,61 @@ done
 mount_type=$(grep -o 'context=u:object_r:[a-z_]*' <<<"$mount_line" | sed 's/.*u:object_r://')
 check "the factory partition's type (${mount_type:-none}) is a contextmount_type" \
   '[ -n "$mount_type" ] && grep -Eq "^type $mount_type, *fs_type, *contextmount_type;" "$te"'
+
+# The policy's grants, as its text says them; scripts/check-policy holds the built policy,
+# with the base policy's own rules, to the same. grants: each allow and neverallow, one
+# permission a line, "KIND SOURCE TARGET CLASS PERMISSION", its brace sets spread (a
+# neverallow's sources kept as one word, "domain,-init"), the permission macros of 5.1's
+# global_macros expanded; a rule it cannot read is "unread RULE".
+grants() {
+  perl -ne '
+    BEGIN { %m = (r_file_perms => "getattr open read ioctl lock", w_file_perms => "open append write",
+                  r_dir_perms => "open getattr read search ioctl");
+            $m{rw_file_perms} = "$m{r_file_perms} $m{w_file_perms}"; $m{ra_file_perms} = "$m{r_file_perms} append"; }
+    next unless /^(never)?allow /;
+    unless (/^(allow|neverallow) (\{[^}]*\}|\S+) (\{[^}]*\}|[^\s:]+):(\{[^}]*\}|\S+) (\{[^}]*\}|\S+);$/) { print "unread $_"; next }
+    my $kind = $1;
+    my ($sources, $targets, $classes, $perms) = map { [split " ", s/[{}]/ /gr] } ($2, $3, $4, $5);
+    $sources = [join ",", @$sources] if $kind eq "neverallow";
+    my @perms = map { $m{$_} ? split(" ", $m{$_}) : $_ } @$perms;
+    for my $s (@$sources) { for my $t (@$targets) { for my $c (@$classes) { print "$kind $s $t $c $_\n" for @perms } } }
+  ' "$work/te"
+}
+grants >"$work/grants"
+check "every rule of the .te is read" '! grep "^unread" "$work/grants" | sed "s/^/    /" | grep .'
+node_type=$(grep '^/sys/' "$root/device/sepolicy/file_contexts" | grep -o 'u:object_r:[a-z_]*' | sed 's/.*://' | sort -u)
+# The tool's domain and every attribute it has: a rule of any of them is a grant to it.
+tool_sources=$(sed -n "s/^type $domain, *\(.*\);/\1/p; s/^typeattribute $domain \(.*\);/\1/p" "$work/te" | tr -d ' ' | tr , '\n' |
+  cat - <(echo "$domain") | sort -u | paste -sd ' ')
+# What only reads a file or a folder; any other permission on one changes it.
+Read_Perms=" getattr open read ioctl lock search "
+File_Class='^(dir|file|lnk_file|chr_file|blk_file|sock_file|fifo_file|[a-z_]*_class_set)$'
+# changes_but OK_TARGET: the allow lines of the tool's domain that change a file or
+# folder, but for writes (write, append) of the OK_TARGET's files.
+changes_but() {
+  awk -v sources=" $tool_sources " -v reads="$Read_Perms" -v files="$File_Class" -v ok="$1" '
+    $1 == "allow" && index(sources, " " $2 " ") && $4 ~ files && !index(reads, " " $5 " ") &&
+      !($3 == ok && $4 == "file" && ($5 == "write" || $5 == "append"))' "$work/grants"
+}
+check "the tool's domain ($domain; its attributes too: $(tr ' ' '\n' <<<"$tool_sources" | grep -vx "$domain" | paste -sd ' ')) changes no file but the nodes ($node_type), which it only writes" \
+  '[ -z "$(changes_but "$node_type")" ] || { changes_but "$node_type" | sed "s/^/    /"; false; }'
+factory_changes() { awk -v t="$mount_type" -v reads="$Read_Perms" '$1 == "allow" && $3 == t && !index(reads, " " $5 " ")' "$work/grants"; }
+check "no domain may change $mount_type, the factory partition" \
+  '[ -z "$(factory_changes)" ] || { factory_changes | sed "s/^/    /"; false; }'
+# A macro hands out grants the lines above do not see: the tool's domain takes none but
+# init_daemon_domain's (its entry from init, its own shared memory).
+tool_macros() { grep -E "^[a-z_]+\(($(tr ' ' '|' <<<"$tool_sources"))[,)]" "$work/te" | grep -v "^init_daemon_domain($domain)$"; }
+check "no macro grants the tool's domain more than init_daemon_domain" '[ -z "$(tool_macros)" ] || { tool_macros | sed "s/^/    /"; false; }'
+# The nodes' other users keep what they had while the nodes were sysfs: every domain
+# reads them (the base policy's r_dir_file(domain, sysfs)), system_server writes them
+# (its sensor service and HAL; system_server.te's sysfs write); no other domain may, but
+# the unconfined ones, which write any file.
+granted() { grep -qx "allow $1 $node_type file $2" "$work/grants"; }
+check "every domain may open and read the nodes" 'granted domain getattr && granted domain open && granted domain read'
+check "system_server may open and write the nodes" 'granted system_server open && granted system_server write'
+check "a neverallow keeps every other domain from writing the nodes" '
+  awk -v t="$node_type" -v d="$domain" '\''$1 == "neverallow" && $3 == t && $4 == "file" && $5 == "write" {
+        n = split($2, s, ","); delete want; want["domain"]; want["-unconfineddomain"]; want["-" d]; want["-system_server"]
+        for (i = 1; i <= n; i++) if (s[i] in want) delete want[s[i]]; else next
+        if (length(want) == 0) found = 1 } END { exit !found }'\'' "$work/grants"'
 harness_end

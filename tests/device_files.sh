@@ -29,12 +29,17 @@ for verb in chown chmod; do
   awk -v v=$verb '$1 == v { print $NF }' "$rc" | sort >"$work/$verb"
   check "$verb of exactly the tool's four nodes" 'cmp -s "$work/nodes" "$work/$verb"'
 done
-# The unit check holds the same table: the same sources to the same nodes, in order.
+# The unit check holds the same table: the same sources to the same nodes, in order, each
+# node with the owner, group and mode the .rc's chown and chmod give it.
 grep -o '"/[^"]*"' "$root/restore/main.cpp" | tr -d '"' | paste - - >"$work/table"
-unit_check_table() {
-  (. <(grep -E '^(Sources|Nodes)=' "$root/scripts/unit-check.sh") && paste <(tr ' ' '\n' <<<"$Sources") <(tr ' ' '\n' <<<"$Nodes"))
+unit_check_table() { (. <(grep -A6 '^Table=' "$root/scripts/unit-check.sh" | sed '/^"$/q') && awk 'NF' <<<"$Table"); }
+check "the unit check's table is the tool's" 'cmp -s "$work/table" <(unit_check_table | awk "{ print \$1 \"\t\" \$2 }")'
+rc_owners() {
+  awk '$1 == "chown" { owner[$4] = $2 " " $3 } $1 == "chmod" { mode[$3] = $2 }
+       END { for (node in owner) print node, owner[node], mode[node] }' "$rc" | sort
 }
-check "the unit check's table is the tool's" 'cmp -s "$work/table" <(unit_check_table)'
+check "the unit check's owners and modes are the .rc's" \
+  'cmp -s <(rc_owners) <(unit_check_table | awk "{ print \$2, \$3, \$4, \$5 }" | sort)'
 # They are labelled by the same paths, in "on boot", before init hands them over (the
 # service starts after both).
 awk '$1 == "restorecon" { for (i = 2; i <= NF; i++) print $i }' "$rc" | sort >"$work/restorecon"

@@ -302,7 +302,7 @@ check "  ... and says where the file has the zero is not checked" 'said "the fil
 check_unit "a text cut short where the file has no zero byte" zero_not_in_file "FAIL: node input4/cali; node input1/Velmo_Calibration; node input4/bma2x2_cali"
 check_unit "a factory file that is a symlink the tool followed" symlinked PASS
 check_unit "a symlinked factory file the tool may not follow" symlink_denied "FAIL: $Nodes_G; no denial of the tool's domain"
-check "  ... and says it is a link" 'said "it is a symbolic link (lrwxrwxrwx root root) to Gsensor_cali_v1.txt"'
+check "  ... and says it is a link" 'said "it is a symbolic link (lrwxrwxrwx root root) to Gsensor_cali_v1.txt:"'
 check_unit "factory files root's alone" root_only "FAIL: $Nodes_All; no denial of the tool's domain"
 check "  ... and names their owner and mode" 'said "it is -rw------- root root: the tool runs as system"'
 

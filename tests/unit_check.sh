@@ -326,15 +326,16 @@ check_unit "--rerun as the shell user reruns nothing" as_shell PASS --rerun
 check "  ... and says it needs root" 'said "--rerun needs root"'
 check_unit "an unknown option" good "USAGE" --bogus
 
-# scripts/check-unit against a stand-in adb: every call carries the caller's options, the
-# phone is waited for (a stated time) before the push, and the status is the unit check's
-# last line's (a 5.1 adb shell ends lines with \r\n and returns no status of its own).
+# scripts/check-unit against a stand-in adb: every call carries the caller's options; the
+# phone is waited for, a stated time, before the push (a phone that never comes: adb waits
+# 15 s here); the status is the unit check's last line's (a 5.1 adb shell ends lines with
+# \r\n and returns no status of its own).
 mkdir -p "$work/adb"
 cat >"$work/adb/adb" <<'EOF'
 #!/usr/bin/env bash
 echo "$*" >>"$ADB_LOG"
 for word; do
-  [ "$word" = wait-for-device ] && [ -n "${ADB_NO_PHONE:-}" ] && exec sleep 600
+  [ "$word" = wait-for-device ] && [ -n "${ADB_NO_PHONE:-}" ] && exec sleep 15
   [ "$word" = shell ] && { printf -- "$ADB_SHELL_OUTPUT"; exit 0; }
 done
 exit 0

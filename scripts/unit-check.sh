@@ -20,19 +20,24 @@
 #                                         that no longer reaches the boot): never a pass
 #   usage                              2
 # The facts, in order:
+#   the boot's run in the log: the first run of the tool whose lines start within
+#     Boot_Seconds of the kernel's start (with --rerun, the rerun's); a later one (by hand, a
+#     rerun) is named on an info line, not judged; a log whose main ring is at least
+#     Full_Percent full may have lost the boot's lines (logcat -g says, without a clock);
 #   the service ran and ended: init.svc.sensor_cali is stopped, and init could start it (a run
 #     in the log, or no error of init about it in dmesg);
 #   its own domain: the binary is labelled for it, and init did not warn that it has none;
 #   factory mounted, with context= (if not, whether the .rc's block device exists);
-#   the boot's run in the log: the first run of the tool whose lines start within
-#     Boot_Seconds of the kernel's start; a later one (by hand, a rerun) is named, not judged;
-#     a log whose main ring is at least Full_Percent full may have lost the boot's lines;
-#   each node, with the judged run's transfer to it: a G-sensor node the unit lacks is another
-#     part's; the unit has at least one; PL_Calibration it must have. A node it has: its
-#     source opened, read (not empty, at most 39 bytes), written whole (the write's count is
-#     the text as the trace shows it, up to the first zero byte); labelled sysfs_sensor_cali,
-#     with the owner and mode the .rc sets (this table's where the .rc cannot be read);
-#   no denial of the tool's domain (but of permissions its policy does not define).
+#   each node, with the judged run's transfer to it, judged from the trace whoever runs the
+#     check: a G-sensor node the unit lacks is another part's; it has at least one, and
+#     PL_Calibration. A node it has: its source opened, read (not empty; the file at most 39
+#     bytes, where its size can be seen), written whole (the write's count is the text as the
+#     trace shows it, up to the first zero byte; as root, hd shows where the file has that
+#     zero, and for the shell user an info line says it is not checked); labelled
+#     sysfs_sensor_cali, with the owner and mode the .rc sets (this table's where the .rc
+#     cannot be read);
+#   no denial of the tool's domain (but of permissions its policy does not define), where
+#     dmesg still reaches the boot.
 # Where the tool could not open a factory file, the file's owner and mode are named: the line
 # must leave it readable by the service's user, system (the tool opens it read-only).
 
@@ -78,6 +83,7 @@ each_line() {
 }
 short() { typeset n=${1#/sys/class/input/}; say "${n#/sys/devices/platform/}"; }
 
+usage() { say "usage: unit-check.sh [--nodes NAME[,NAME]] [--rerun]"; exit 2; }
 uid=$(id)
 uid=${uid#uid=}
 uid=${uid%%\(*}
@@ -85,8 +91,17 @@ want_nodes= rerun=
 while [ $# -gt 0 ]; do
   case $1 in
     --rerun) rerun=1 ;;
-    --nodes) want_nodes=",${2:-},"; shift ;;
-    *) say "usage: unit-check.sh [--nodes NAME[,NAME]] [--rerun]"; exit 2 ;;
+    --nodes) [ -n "${2:-}" ] || usage
+      want_nodes=",$2,"
+      # Each name one of the G-sensor nodes, as the info line names them.
+      IFS=,
+      for name in $2; do
+        case $name in input4/cali | input1/Velmo_Calibration | input4/bma2x2_cali) ;; *) usage ;; esac
+      done
+      IFS=' 	
+'
+      shift ;;
+    *) usage ;;
   esac
   shift
 done
@@ -210,23 +225,29 @@ ring_percent() {
   say $(( $(bytes "${used%% *}") * 100 / $(bytes "${size%% *}") ))
 }
 fact_runs() {
-  typeset run pid at percent up name="the boot's run in the log"
+  typeset run pid at percent now up others= name="the boot's run in the log"
   case $ring in
     *"ring buffer is "*) percent=$(ring_percent) ;;
     *) unchecked "$name" "the log cannot be read as uid $uid"; return ;;
   esac
   up=$(cat /proc/uptime)
-  boot_at=$(( $(year_seconds $(date +'%m-%d %H:%M:%S' 2>/dev/null)) - ${up%%.*} ))
+  now=$(date +'%m-%d %H:%M:%S' 2>/dev/null)
+  case $now in
+    [0-9][0-9]-[0-9][0-9]" "[0-9][0-9]:[0-9][0-9]:[0-9][0-9]) ;;
+    *) unchecked "$name" "the clock cannot be read to tell the boot's run: date said '$now'"; return ;;
+  esac
+  boot_at=$(( $(year_seconds $now) - ${up%%.*} ))
   each_line "$(say "$trace" | grep 'Read_Sensor_Calibration \[in\]$')" note_run
   for run in $runs; do
     pid=${run%@*} at=${run#*@}
     if [ -n "$rerun_pid" ]; then
-      [ "$pid" = "$rerun_pid" ] && judged=$pid || info "another run: pid $pid, $at s after the kernel's start: not judged"
+      [ "$pid" = "$rerun_pid" ] && judged=$pid || others="$others
+another run: pid $pid, $at s after the kernel's start: not judged"
     elif [ -z "$judged" ] && [ $at -le $Boot_Seconds ]; then
-      judged=$pid boot_pid=$pid
-      judged_at=$at
+      judged=$pid boot_pid=$pid judged_at=$at
     else
-      info "a later run: pid $pid, $at s after the kernel's start (by hand, or a rerun): not judged"
+      others="$others
+a later run: pid $pid, $at s after the kernel's start (by hand, or a rerun): not judged"
     fi
   done
   [ -n "$rerun_pid" ] && name="the rerun in the log"
@@ -242,6 +263,7 @@ fact_runs() {
   else
     fail "$name" "the log holds no line of $Tag, and its main ring ($percent% full) was never pruned: the tool did not run, or did not log"
   fi
+  each_line "$others" info
 }
 
 # --- the judged run's transfers -----------------------------------------------------------
@@ -387,7 +409,8 @@ transfer_judged() {
       fail "$name" "the trace's text is $length bytes, yet $source's first zero byte is at $zero"; return 1
     elif [ -z "$zero" ] && [ "$uid" = 0 ]; then
       fail "$name" "the trace's text is $length of the $read_count bytes read, yet $source has no zero byte"; return 1
-    elif [ -z "$zero" ]; then
+    elif [ -z "$zero" ] && [ "$zero_said" != "$source" ]; then
+      zero_said=$source
       info "$source: its text ends at a zero byte after $length of $read_count bytes, as the trace shows; the file's bytes not checked (it cannot be read as uid $uid)"
     fi
   fi
@@ -439,8 +462,10 @@ fact_node() {
     fail "$name" "labelled $4, not $Node_Label"
   elif [ "$1 $2 $3" != "$mode $user $group" ]; then
     fail "$name" "$1 $2 $3, not $mode $user $group as ${rc:+$Rc}${rc:-this check's table of the .rc} sets"
+  elif [ -n "$judged" ]; then
+    ok "$name: written whole by pid $judged (${t_write[k]} bytes)"
   else
-    ok "$name${judged:+: written whole by pid $judged (${t_write[k]} bytes)}"
+    ok "$name: labelled, with its owner and mode (what it got at the boot is not known)"
   fi
 }
 fact_g_sensor() {
@@ -487,7 +512,7 @@ fact_denials() {
 
 # --- the verdict --------------------------------------------------------------------------
 factory=$(mount | grep ' /factory ')
-runs= judged= judged_at= boot_pid= pruned= present= absent= g_unseen= denied= unknown=
+runs= judged= judged_at= boot_pid= pruned= present= absent= g_unseen= denied= unknown= zero_said=
 fact_runs
 fact_service
 fact_domain

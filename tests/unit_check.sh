@@ -325,6 +325,7 @@ check_unit "--rerun: the boot's run wrote whole, the rerun failed" boot_run_good
 check_unit "--rerun as the shell user reruns nothing" as_shell PASS --rerun
 check "  ... and says it needs root" 'said "--rerun needs root"'
 check_unit "an unknown option" good "USAGE" --bogus
+check_unit "--nodes with a name that is no G-sensor node's" good "USAGE" --nodes input4/cali,cali
 
 # scripts/check-unit against a stand-in adb: every call carries the caller's options; the
 # phone is waited for, a stated time, before the push (a phone that never comes: adb waits

@@ -280,7 +280,7 @@ check_unit "/factory mounted without context=" no_context "FAIL: factory mounted
 
 # The nodes and what each got, judged from the trace, as root and as the shell user.
 check_unit "every write -1 bytes" writes_failed "FAIL: $Nodes_All"
-check_unit "  ... as the shell user, who cannot read the files" "writes_failed as_shell" "FAIL: $Nodes_All"
+check_unit "  ... as the shell user without the grants, who cannot see the files" "writes_failed as_shell_ungranted" "FAIL: $Nodes_All"
 check "  ... and says write -1" 'said "FAIL node input4/cali: write -1 bytes"'
 check_unit "a node got fewer bytes than its text" short_write "FAIL: node input4/cali"
 check_unit "three transfers of four in the log" three_transfers "FAIL: node elan_alsps/PL_Calibration"

@@ -64,6 +64,8 @@ Boot_Seconds=120
 Full_Percent=75
 
 failed= unchecked=
+Newline='
+'
 # mksh's print -r writes its words as they are; its echo would read backslashes in them.
 say() { print -r -- "$*"; }
 ok() { say "ok   $1"; }
@@ -125,9 +127,10 @@ kmsg=$(dmesg 2>/dev/null)
 trace=$(logcat -d -v threadtime -s "$Tag" 2>/dev/null)
 ring=$(logcat -g -b main 2>/dev/null)
 rc=$(cat "$Rc" 2>/dev/null)
-# The kernel's ring still holds the boot when it holds the kernel's first line.
+# The kernel's ring still holds the boot when its first line is the kernel's first (with
+# printk's times or without).
 kmsg_from_boot=
-case $kmsg in *"[    0.000000]"*) kmsg_from_boot=1 ;; esac
+case ${kmsg%%"$Newline"*} in *"[    0.000000]"* | *"Booting Linux"* | *"Linux version "*) kmsg_from_boot=1 ;; esac
 
 # --- the service ran and ended ------------------------------------------------------------
 fact_service() {

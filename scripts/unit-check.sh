@@ -281,10 +281,9 @@ set -A t_write
 set -A t_length
 k=0 text= in_text=
 note_line() {
-  typeset message
+  typeset message=${1#*" $Tag: "}
   set -- $1
   [ "$3" = "$judged" ] || return
-  message=${line_now#*" $Tag: "}
   if [ -n "$in_text" ]; then
     case $message in
       "sscanf "*" numbers") in_text= text=${text%\"}; t_length[k]=${#text} ;;
@@ -301,8 +300,6 @@ $message"; return ;;
     'String_TMP = "'*) text=${message#String_TMP = \"} in_text=1 ;;
   esac
 }
-# each_line splits on newlines; the line as it is (spaces kept) goes through line_now.
-note_trace_line() { line_now=$1; note_line "$1"; }
 
 # ls_line FLAGS PATH: toolbox ls's line for PATH, or "!" and its error ("PATH: No such file
 # or directory", as perror prints it; nothing when it may stat a link but not read it).
@@ -520,7 +517,7 @@ fact_runs
 fact_service
 fact_domain
 fact_factory
-each_line "$trace" note_trace_line
+each_line "$trace" note_line
 transfers=$k
 node_row() { fact_node $1; }
 each_line "$Table" node_row

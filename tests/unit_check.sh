@@ -25,7 +25,7 @@ Stand_ins=$(dirname "$0")/unit_stand_ins
 # The trace: one run a call, as 5.1's logcat shows it (a line a piece of each message).
 #   run_trace PID TIME G PL: transfers 1-3 get G, 4 gets PL, each "READ|TEXT|WRITE" (TEXT as
 #   printf's %b reads it; WRITE a count, "nofile" or "nonode": that open failed);
-#   G1|G2|G3 in place of G: each G-sensor transfer its own.
+#   "G1|G|G2|G|G3" in place of G: each G-sensor transfer its own.
 Good_G='10|12 -5 300\n|10' Good_PL='13|35 1200 4000\n|13'
 transfer() {
   local source=$1 node=$2 read_count text write_count

@@ -46,25 +46,11 @@ for verb in chown chmod; do
   awk -v v=$verb '$1 == v { print $NF }' "$rc" | sort >"$work/$verb"
   check "$verb of exactly the tool's four nodes" 'cmp -s "$work/nodes" "$work/$verb"'
 done
-# Each node's owner, group and mode, as a phone needs them: system owns them (the tool's
-# user, and system_server's, whose sensor HAL reads and recalibrates them); the input
-# devices' nodes are the input group's, the light sensor's system's; 0660, no world bit
-# (the .rc says why).
-Node_Modes=(
-  "/sys/class/input/input4/cali system input 0660"
-  "/sys/class/input/input1/Velmo_Calibration system input 0660"
-  "/sys/class/input/input4/bma2x2_cali system input 0660"
-  "/sys/devices/platform/elan_alsps/PL_Calibration system system 0660"
-)
 # set_by_rc NODE: the owner, group and mode the .rc gives NODE ("system input 0660").
 set_by_rc() {
   awk -v n="$1" '$1 == "chown" && $NF == n { owner = $2 " " $3 } $1 == "chmod" && $NF == n { mode = $2 }
                  END { print owner, mode }' "$rc"
 }
-for row in "${Node_Modes[@]}"; do
-  node=${row%% *} want=${row#* }
-  check "$node: $want" '[ "$(set_by_rc "$node")" = "$want" ]'
-done
 # can_write NODE: the service's user or one of its groups may write NODE, by the owner and
 # mode the .rc gives it (root without a capability is held to them like any user).
 can_write() {
@@ -79,12 +65,18 @@ every_node_writable() {
   while read -r node; do can_write "$node" || { echo "    not $node"; return 1; }; done <"$work/nodes"
 }
 check "the service's user or groups ($user; $groups) can write every node" every_node_writable
-# The unit check holds the same table: the same sources to the same nodes, in order.
+# The one table of each node's owner, group and mode is the unit check's (it holds a unit's
+# nodes to it): the same sources to the same nodes, in order, each node with the owner,
+# group and mode the .rc's chown and chmod give it.
 grep -o '"/[^"]*"' "$root/restore/main.cpp" | tr -d '"' | paste - - >"$work/table"
-unit_check_table() {
-  (. <(grep -E '^(Sources|Nodes)=' "$root/scripts/unit-check.sh") && paste <(tr ' ' '\n' <<<"$Sources") <(tr ' ' '\n' <<<"$Nodes"))
+unit_check_table() { (. <(grep -A6 '^Table=' "$root/scripts/unit-check.sh" | sed '/^"$/q') && awk 'NF' <<<"$Table"); }
+check "the unit check's table is the tool's" 'cmp -s "$work/table" <(unit_check_table | awk "{ print \$1 \"\t\" \$2 }")'
+rc_owners() {
+  awk '$1 == "chown" { owner[$4] = $2 " " $3 } $1 == "chmod" { mode[$3] = $2 }
+       END { for (node in owner) print node, owner[node], mode[node] }' "$rc" | sort
 }
-check "the unit check's table is the tool's" 'cmp -s "$work/table" <(unit_check_table)'
+check "the unit check's owners and modes are the .rc's" \
+  'cmp -s <(rc_owners) <(unit_check_table | awk "{ print \$2, \$3, \$4, \$5 }" | sort)'
 # They are labelled by the same paths, in "on boot", before init hands them over (the
 # service starts after both).
 awk '$1 == "restorecon" { for (i = 2; i <= NF; i++) print $i }' "$rc" | sort >"$work/restorecon"

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The unit check's verdicts on a table of units: scripts/unit-check.sh run by mksh in a
 # device root of its own, where 5.1's commands (getprop, logcat, dmesg, mount, id, date and
-# toolbox's ls) are stand-ins that give what such a unit gives, and the .rc is the
-# project's own. Then scripts/check-unit against a stand-in adb. The boot (boot51) is the
-# check on 5.1's real shell and toolbox.
+# toolbox's ls and hd) are stand-ins that give what such a unit gives, as root and as adb's
+# shell user of a user build, and the .rc is the project's own. Then scripts/check-unit
+# against a stand-in adb. The boot (boot51) is the check on 5.1's real shell and toolbox.
 #
 #   unit_check.sh PROJECT LOG_SINK
 set -u
@@ -17,43 +17,40 @@ Tool=/system/bin/sensor_cali_restore
 Device=/dev/block/platform/msm_sdcc.1/by-name/factory
 G=${Cali_Sources[0]} PL=${Cali_Sources[1]}
 N1=${Cali_Nodes[0]} N2=${Cali_Nodes[1]} N3=${Cali_Nodes[2]} N4=${Cali_Nodes[3]}
+Stand_ins=$(dirname "$0")/unit_stand_ins
 
-# The stand-ins read what the unit gives from /unit: a file for each command's output; ls
-# a table of PATH<TAB>LINE for -Z and for -l, where a LINE of "!WHY" is lstat's error.
-stand_ins() {
-  local bin=$SANDBOX/system/bin
-  mkdir -p "$bin" "$SANDBOX/unit"
-  printf '#!/usr/bin/mksh\ncat /unit/getprop.$1 2>/dev/null\n' >"$bin/getprop"
-  printf '#!/usr/bin/mksh\ncat /unit/id\n' >"$bin/id"
-  printf '#!/usr/bin/mksh\ncat /unit/mounts\n' >"$bin/mount"
-  printf '#!/usr/bin/mksh\ncat /unit/date\n' >"$bin/date"
-  printf '#!/usr/bin/mksh\n[ -f /unit/dmesg ] || { print -u2 "klogctl: Permission denied"; exit 1; }\ncat /unit/dmesg\n' \
-    >"$bin/dmesg"
-  cat >"$bin/logcat" <<'EOF'
-#!/usr/bin/mksh
-# -s TAG: that tag's lines only; else the whole main log.
-case " $* " in *" -s "*) cat /unit/logcat.tag ;; *) cat /unit/logcat.all ;; esac
-EOF
-  cat >"$bin/ls" <<'EOF'
-#!/usr/bin/mksh
-table=/unit/ls$1
-shift
-for path; do
-  line=$(grep -F "$path	" "$table" | while IFS='	' read -r p l; do [ "$p" = "$path" ] && print -r -- "$l"; done)
-  case $line in
-    "") print -u2 "lstat '$path' failed: No such file or directory"; exit 1 ;;
-    !*) print -u2 "lstat '$path' failed: ${line#!}"; exit 1 ;;
-    *) print -r -- "$line" ;;
-  esac
-done
-EOF
-  chmod +x "$bin"/*
+# The unit: a file under /unit for each command's output; ls a table of PATH<TAB>LINE for -Z
+# and for -l, where a LINE of "!WHY" is its error, and "!" no line at all (a link it may
+# stat but not read); hd the bytes of each factory file it may read, under /unit/bytes.
+# The trace: one run a call, as 5.1's logcat shows it (a line a piece of each message).
+#   run_trace PID TIME G PL: transfers 1-3 get G, 4 gets PL, each "READ|TEXT|WRITE" (TEXT as
+#   printf's %b reads it; WRITE a count, "nofile" or "nonode": that open failed);
+#   "G1|G|G2|G|G3" in place of G: each G-sensor transfer its own.
+Good_G='10|12 -5 300\n|10' Good_PL='13|35 1200 4000\n|13'
+transfer() {
+  local source=$1 node=$2 read_count text write_count
+  IFS='|' read -r read_count text write_count <<<"$3"
+  printf '%s\n' 'Read_Sensor_Calibration [in]' "File_Str = $source" "Sys_Str = $node"
+  if [ "$write_count" = nofile ]; then
+    printf '%s\n' "open file error, File_Str = $source" 'Read_Sensor_Calibration [out]'
+    return
+  fi
+  printf 'read %s bytes\nString_TMP = "%b"\nsscanf 3 numbers\n(12, -5, 300)\n' "$read_count" "$text"
+  [ "$write_count" = nonode ] && echo "open file error, Sys_Str = $node" || echo "write $write_count bytes"
+  echo 'Read_Sensor_Calibration [out]'
 }
-
-# A calibrated unit as root sees it: the tool ran once at boot (pid 83) and logged its 40
-# lines; init has an error about another service only.
+run_trace() {
+  local pid=$1 time=$2 g1 g2 g3
+  IFS='#' read -r g1 g2 g3 <<<"${3//|G|/#}"
+  [ -z "$g2" ] && g2=$g1 g3=$g1
+  { transfer "$G" "$N1" "$g1"; transfer "$G" "$N2" "$g2"; transfer "$G" "$N3" "$g3"; transfer "$PL" "$N4" "$4"; } |
+    sed "s/^/$time $(printf '%5d %5d' "$pid" "$pid") D Velmo_Sensor_Cali: /" >>"$SANDBOX/unit/logcat.tag"
+}
+# A calibrated unit as root sees it: the tool ran once at boot (pid 83, 26 s after the
+# kernel's start) and logged its 40 lines; init has an error about another service only.
 good_unit() {
-  stand_ins
+  mkdir -p "$SANDBOX/system" "$SANDBOX/unit/bytes"
+  cp -r "$Stand_ins" "$SANDBOX/system/bin"
   cp "$root/device/init.sensor_cali_restore.rc" "$SANDBOX/init.sensor_cali_restore.rc"
   cp "$root/scripts/unit-check.sh" "$SANDBOX/unit-check.sh"
   local u=$SANDBOX/unit
@@ -62,6 +59,7 @@ good_unit() {
   echo '12-24 20:23:00' >"$u/date"
   echo '300.51 280.02' >"$u/uptime"
   sandbox_bind "$u/uptime" /proc/uptime
+  echo 'main: ring buffer is 256Kb (38Kb consumed), max entry is 5120b, max payload is 4076b' >"$u/logcat.g"
   # The loaded policy's permissions of class file, as selinuxfs lists them (5.1's: no "map").
   mkdir -p "$SANDBOX/sys/fs/selinux/class/file/perms"
   (cd "$SANDBOX/sys/fs/selinux/class/file/perms" && touch ioctl read write create getattr setattr open execute)
@@ -75,13 +73,11 @@ rootfs / rootfs ro,seclabel 0 0
 /dev/block/platform/msm_sdcc.1/by-name/system /system ext4 ro,seclabel,relatime 0 0
 $Device /factory ext4 ro,seclabel,context=u:object_r:factoryfs:s0,nosuid,nodev,noatime 0 0
 EOF
-  # The tool's lines as 5.1's logcat shows them: one line a piece of each message.
-  { echo '--------- beginning of main'
-    sed 's/^/12-24 20:18:26.006    83    83 D Velmo_Sensor_Cali: /' "$(dirname "$0")/sample_device.trace"; } >"$u/logcat.tag"
+  echo '--------- beginning of main' >"$u/logcat.tag"
+  run_trace 83 '12-24 20:18:26.006' "$Good_G" "$Good_PL"
   { echo '--------- beginning of main'
     echo '12-24 20:18:23.100    61    61 I logd    : logd started'
-    sed 1d "$u/logcat.tag"
-    echo '12-24 20:18:30.400   402   402 I SensorService: started'; } >"$u/logcat.all"
+    echo '12-24 20:18:30.400   402   402 I SensorService: started'; } >"$u/logcat.other"
   printf '%s\t%s\n' \
     "$Tool" '-rwxr-xr-x root     shell             u:object_r:sensor_cali_restore_exec:s0 sensor_cali_restore' \
     "$N1" '-rw-rw---- system   input             u:object_r:sysfs_sensor_cali:s0 cali' \
@@ -91,27 +87,53 @@ EOF
   printf '%s\t%s\n' \
     "$G" '-rw-r--r-- root     root           10 2026-11-02 14:10 Gsensor_cali.txt' \
     "$PL" '-rw-r--r-- root     root           13 2026-11-02 14:10 PLsensor_cali.txt' >"$u/ls-l"
+  printf '12 -5 300\n' >"$u/bytes/Gsensor_cali.txt"
+  printf '35 1200 4000\n' >"$u/bytes/PLsensor_cali.txt"
 }
 
-# Faults, each applied to a good unit. set_ls TABLE PATH LINE: a path's line in ls's table.
+# Faults, each applied to a good unit. set_ls TABLE PATH LINE: a path's line in ls's table
+# (none: the path does not exist).
 set_ls() {
   grep -vF "$2"$'\t' "$SANDBOX/unit/ls$1" >"$SANDBOX/unit/ls.new"
   [ -n "$3" ] && printf '%s\t%s\n' "$2" "$3" >>"$SANDBOX/unit/ls.new"
   mv "$SANDBOX/unit/ls.new" "$SANDBOX/unit/ls$1"
 }
-no_trace() { echo '--------- beginning of main' >"$SANDBOX/unit/logcat.tag"; grep -v Velmo "$SANDBOX/unit/logcat.all" >"$SANDBOX/unit/x"; mv "$SANDBOX/unit/x" "$SANDBOX/unit/logcat.all"; }
+new_trace() { echo '--------- beginning of main' >"$SANDBOX/unit/logcat.tag"; [ $# = 0 ] || run_trace 83 '12-24 20:18:26.006' "$@"; }
 kmsg() { echo "$1" >>"$SANDBOX/unit/dmesg"; }
-# adb's shell user on a user build: the tool's label, the nodes' and the factory files are
-# out of its reach, and so are the .rc (init's files are root's) and dmesg (dmesg_restrict).
+ring() { echo "main: ring buffer is 256Kb ($1 consumed), max entry is 5120b, max payload is 4076b" >"$SANDBOX/unit/logcat.g"; }
+# adb's shell user on a user build (5.1's shell.te, android_filesystem_config.h, adb.c): it
+# reads dmesg (syslog_read; init sets no dmesg_restrict) and the .rc (root shell 0750), and
+# with the policy's grants for it sees the labels of the tool and the nodes and the factory
+# files' owners, modes and sizes; it cannot read the files themselves (hd: no bytes).
 as_shell() {
-  rm "$SANDBOX/init.sensor_cali_restore.rc" "$SANDBOX/unit/dmesg"
   echo 'uid=2000(shell) gid=2000(shell) groups=1004(input),1007(log),1011(adb),1015(sdcard_rw),1028(sdcard_r),3001(net_bt_admin),3002(net_bt),3003(inet),3006(net_bw_stats) context=u:r:shell:s0' >"$SANDBOX/unit/id"
+  rm -r "$SANDBOX/unit/bytes"
+}
+# Without those grants (5.1's policy alone): no search of /factory, no getattr on the tool's
+# or the nodes' types.
+as_shell_ungranted() {
+  as_shell
   local path
   for path in "$Tool" "${Cali_Nodes[@]}"; do set_ls -Z "$path" '!Permission denied'; done
   for path in "$G" "$PL"; do set_ls -l "$path" '!Permission denied'; done
 }
-never_started() { rm "$SANDBOX/unit/getprop.init.svc.sensor_cali"; no_trace; }
-execve_failed() { kmsg "<3>[    4.020000] init: cannot execve('$Tool'): Permission denied"; no_trace; }
+# A unit of one accelerometer part: the other parts' nodes are absent, their opens traced.
+part() {
+  local have=$1 n g=() i=0
+  for n in "$N1" "$N2" "$N3"; do
+    if [[ " $have " == *" $n "* ]]; then g+=("$Good_G"); else g+=('10|12 -5 300\n|nonode'); set_ls -Z "$n" ''; fi
+  done
+  new_trace "${g[0]}|G|${g[1]}|G|${g[2]}" "$Good_PL"
+}
+part_cali() { part "$N1"; }
+part_velmo() { part "$N2"; }
+part_bma2x2() { part "$N3"; }
+part_cali_bma2x2() { part "$N1 $N3"; }
+no_g_sensor() { part ""; }
+pl_missing() { set_ls -Z "$N4" ''; new_trace "$Good_G" '13|35 1200 4000\n|nonode'; }
+service_running() { echo running >"$SANDBOX/unit/getprop.init.svc.sensor_cali"; }
+never_started() { rm "$SANDBOX/unit/getprop.init.svc.sensor_cali"; new_trace; }
+execve_failed() { kmsg "<3>[    4.020000] init: cannot execve('$Tool'): Permission denied"; new_trace; }
 no_domain() {
   kmsg '<3>[    4.010000] init: Warning!  Service sensor_cali needs a SELinux domain defined; please fix!'
   set_ls -Z "$Tool" '-rwxr-xr-x root     shell             u:object_r:system_file:s0 sensor_cali_restore'
@@ -119,105 +141,204 @@ no_domain() {
 generic_labels() {
   set_ls -Z "$N1" '-rw-rw---- system   input             u:object_r:sysfs:s0 cali'
   kmsg '<5>[    4.100000] type=1400 audit(4.090:7): avc:  denied  { write } for  pid=83 comm="sensor_cali_res" name="cali" dev="sysfs" ino=9823 scontext=u:r:sensor_cali_restore:s0 tcontext=u:object_r:sysfs:s0 tclass=file permissive=0'
+  new_trace '10|12 -5 300\n|nonode|G|'"$Good_G|G|$Good_G" "$Good_PL"
 }
-shell_generic_label() { as_shell; set_ls -Z "$N1" '-rw-rw---- system   input             u:object_r:sysfs:s0 cali'; }
 wrong_owner() { set_ls -Z "$N4" '-rw-r--r-- root     root              u:object_r:sysfs_sensor_cali:s0 PL_Calibration'; }
-node_missing() { set_ls -Z "$N2" ''; }
-# The transfers of a run whose factory files could not be opened.
-no_files_traced() {
-  local n i=0
-  { echo '--------- beginning of main'
-    for n in "${Cali_Nodes[@]}"; do
-      local source=$G
-      [ "$n" = "$N4" ] && source=$PL
-      printf '%s\n' 'Read_Sensor_Calibration [in]' "File_Str = $source" "Sys_Str = $n" \
-        "open file error, File_Str = $source" 'Read_Sensor_Calibration [out]'
-    done | sed 's/^/12-24 20:18:26.006    83    83 D Velmo_Sensor_Cali: /'; } >"$SANDBOX/unit/logcat.tag"
+# The factory files could not be opened: not mounted, or root's alone.
+no_files_traced() { new_trace '||nofile' '||nofile'; }
+unmounted() {
+  no_files_traced
   grep -v ' /factory ' "$SANDBOX/unit/mounts" >"$SANDBOX/unit/x"; mv "$SANDBOX/unit/x" "$SANDBOX/unit/mounts"
   set_ls -l "$G" ''; set_ls -l "$PL" ''
 }
 # An erased partition: the device is there, the mount failed.
-factory_erased() { no_files_traced; mkdir -p "$SANDBOX${Device%/*}"; : >"$SANDBOX$Device"; }
+factory_erased() { unmounted; mkdir -p "$SANDBOX${Device%/*}"; : >"$SANDBOX$Device"; }
 # The .rc's by-name link is not this board's: nothing is mounted and nobody says why.
-factory_no_device() { no_files_traced; }
+factory_no_device() { unmounted; }
 no_context() { sed -i 's/context=u:object_r:factoryfs:s0,//' "$SANDBOX/unit/mounts"; }
-log_pruned() {
-  no_trace
-  { echo '--------- beginning of main'; echo '12-24 21:40:12.000  1002  1020 I ActivityManager: later'; } >"$SANDBOX/unit/logcat.all"
-  echo '12-24 21:45:00' >"$SANDBOX/unit/date"
-  echo '5220.00 5000.00' >"$SANDBOX/unit/uptime"
+root_only() {
+  no_files_traced
+  set_ls -l "$G" '-rw------- root     root           10 2026-11-02 14:10 Gsensor_cali.txt'
+  set_ls -l "$PL" '-rw------- root     root           13 2026-11-02 14:10 PLsensor_cali.txt'
+  kmsg '<5>[    4.100000] type=1400 audit(4.090:9): avc:  denied  { dac_override } for  pid=83 comm="sensor_cali_res" capability=1 scontext=u:r:sensor_cali_restore:s0 tcontext=u:r:sensor_cali_restore:s0 tclass=capability permissive=0'
 }
-short_write() { sed -i '0,/write 10 bytes/s//write 4 bytes/' "$SANDBOX/unit/logcat.tag"; }
-three_transfers() { sed -i '$d' "$SANDBOX/unit/logcat.tag"; }
-tool_denied() { kmsg '<5>[    4.100000] type=1400 audit(4.090:9): avc:  denied  { read } for  pid=83 comm="sensor_cali_res" name="PLsensor_cali.txt" dev="mmcblk0p30" ino=12 scontext=u:r:sensor_cali_restore:s0 tcontext=u:object_r:factoryfs:s0 tclass=file permissive=0'; }
-dmesg_unreadable() { rm "$SANDBOX/unit/dmesg"; }
+# What the line may write: an empty file, one longer than the tool reads, one padded with
+# zero bytes, a link to the text.
+empty_file() { new_trace '0||0' "$Good_PL"; set_ls -l "$G" '-rw-r--r-- root     root            0 2026-11-02 14:10 Gsensor_cali.txt'; : >"$SANDBOX/unit/bytes/Gsensor_cali.txt"; }
+Long_Text='12 -5 300 1.0021345 0.9987126 1.00042318 20150612\n'
+long_file() {
+  new_trace "39|${Long_Text:0:39}|39" "$Good_PL"
+  set_ls -l "$G" '-rw-r--r-- root     root           50 2026-11-02 14:10 Gsensor_cali.txt'
+  printf "$Long_Text" >"$SANDBOX/unit/bytes/Gsensor_cali.txt"
+}
+zero_padded() {
+  new_trace '32|12 -5 300\n|10' "$Good_PL"
+  set_ls -l "$G" '-rw-r--r-- root     root           32 2026-11-02 14:10 Gsensor_cali.txt'
+  { printf '12 -5 300\n'; head -c 22 /dev/zero; } >"$SANDBOX/unit/bytes/Gsensor_cali.txt"
+}
+# The trace says the text ended at a zero byte the file does not have.
+zero_not_in_file() { new_trace '32|12 -5 300\n|10' "$Good_PL"; set_ls -l "$G" '-rw-r--r-- root     root           32 2026-11-02 14:10 Gsensor_cali.txt'; printf '%032d' 7 >"$SANDBOX/unit/bytes/Gsensor_cali.txt"; }
+symlinked() {
+  set_ls -l "$G" 'lrwxrwxrwx root     root              2026-11-02 14:10 Gsensor_cali.txt -> Gsensor_cali_v1.txt'
+  set_ls -l "${G%/*}/Gsensor_cali_v1.txt" '-rw-r--r-- root     root           10 2026-11-02 14:10 Gsensor_cali_v1.txt'
+}
+symlink_denied() {
+  symlinked
+  new_trace '||nofile' "$Good_PL"
+  kmsg '<5>[    4.100000] type=1400 audit(4.090:9): avc:  denied  { read } for  pid=83 comm="sensor_cali_res" name="Gsensor_cali.txt" dev="mmcblk0p30" ino=12 scontext=u:r:sensor_cali_restore:s0 tcontext=u:object_r:factoryfs:s0 tclass=lnk_file permissive=0'
+}
+writes_failed() { new_trace '10|12 -5 300\n|-1' '13|35 1200 4000\n|-1'; }
+short_write() { new_trace '10|12 -5 300\n|4|G|'"$Good_G|G|$Good_G" "$Good_PL"; }
+three_transfers() { new_trace "$Good_G" "$Good_PL"; head -n -10 "$SANDBOX/unit/logcat.tag" >"$SANDBOX/unit/x"; mv "$SANDBOX/unit/x" "$SANDBOX/unit/logcat.tag"; }
+# Later runs: 180 s after the kernel's start, by hand (pid 311).
+later_run_good() { new_trace "$(sed 's/|10$/|-1/' <<<"$Good_G")" '13|35 1200 4000\n|-1'; run_trace 311 '12-24 20:21:00.120' "$Good_G" "$Good_PL"; }
+later_run_bad() { run_trace 311 '12-24 20:21:00.120' '10|12 -5 300\n|-1' '13|35 1200 4000\n|-1'; }
+# A probe's rerun seconds after the boot's, both within the boot's first minutes.
+rerun_soon() { run_trace 120 '12-24 20:18:40.000' '10|12 -5 300\n|-1' '13|35 1200 4000\n|-1'; }
+only_later_run() { new_trace; run_trace 311 '12-24 20:21:00.120' "$Good_G" "$Good_PL"; }
+# A unit checked hours after its boot: the kernel's ring and logd's main ring moved on.
+ring_moved_on() { printf '<7>[ 5102.310000] healthd: battery l=81\n' >"$SANDBOX/unit/dmesg"; }
+log_pruned() { new_trace; ring 243Kb; }
+aged() { ring_moved_on; log_pruned; }
+pruned_kept_run() { ring 250Kb; }
+no_trace() { new_trace; }
+tool_denied() { kmsg '<5>[    4.100000] type=1400 audit(4.090:9): avc:  denied  { read } for  pid=83 comm="sensor_cali_res" name="PLsensor_cali.txt" dev="mmcblk0p30" ino=12 scontext=u:r:sensor_cali_restore:s0 tcontext=u:object_r:factoryfs:s0 tclass=file permissive=1'; }
 newer_kernel() { kmsg '<5>[    4.090000] type=1400 audit(4.080:8): avc: denied { map } for pid=83 comm="sensor_cali_res" path="/system/bin/sensor_cali_restore" dev="mmcblk0p22" ino=71 scontext=u:r:sensor_cali_restore:s0 tcontext=u:object_r:sensor_cali_restore_exec:s0 tclass=file permissive=1'; }
-two_runs() {
-  # A rerun later (pid 311) whose node writes failed: the last run is the one judged.
-  sed 's/    83    83 / 311   311 /; s/write 1[03] bytes/write -1 bytes/' "$SANDBOX/unit/logcat.tag" | sed 1d >>"$SANDBOX/unit/logcat.tag"
+# A boot a minute before a New Year: the run at 23:59:40, checked at 00:00:30.
+new_year() {
+  echo '01-01 00:00:30' >"$SANDBOX/unit/date"; echo '60.00 50.00' >"$SANDBOX/unit/uptime"
+  new_trace "$Good_G" "$Good_PL"; sed -i 's/^12-24 20:18:26.006/12-31 23:59:40.006/' "$SANDBOX/unit/logcat.tag"
 }
+# --rerun: the rerun's run is judged. The stand-in tool logs a good run as its own pid.
+rerun_stand_in() {
+  cat >"$SANDBOX$Tool" <<EOF
+#!/usr/bin/mksh
+cat /unit/rerun.trace | while IFS= read -r line; do print -r -- "12-24 20:23:00.500 \$(printf '%5d %5d' \$\$ \$\$) \$line"; done >>/unit/logcat.tag
+EOF
+  chmod +x "$SANDBOX$Tool"
+  sed -n 's/^.*    83    83 //p' "$SANDBOX/unit/logcat.tag" >"$SANDBOX/unit/rerun.trace"
+}
+boot_run_failed_rerun() { rerun_stand_in; new_trace '||nofile' '||nofile'; }
+boot_run_good_rerun_failed() { rerun_stand_in; sed -i 's/write 1[03] bytes/write -1 bytes/' "$SANDBOX/unit/rerun.trace"; }
 good() { :; }
 
-# check_unit NAME FAULT VERDICT [ARG...]: the unit check's last line on a good unit with
-# FAULT applied must be VERDICT ("PASS", or the facts after "FAIL: "); its exit status
-# must go with it.
+# check_unit NAME FAULTS VERDICT [ARG...]: the unit check's last line on a good unit with
+# FAULTS applied in turn must be VERDICT ("PASS", "FAIL: facts" or "INCOMPLETE: facts"), its exit
+# status 0, 1 or 3 with it; or "USAGE": the usage line and 2.
 check_unit() {
-  local name=$1 fault=$2 verdict=$3 status out
+  local name=$1 fault=$2 verdict=$3 status out want_status
   shift 3
   sandbox_new
   good_unit
-  "$fault"
+  for fault in $fault; do "$fault"; done
   mkdir -p "$work/out"
   out=$(sandbox_command "$work/out" /bin/true /usr/bin/env PATH=/system/bin:/usr/bin mksh /unit-check.sh "$@" 2>&1)
   status=$?
-  local want=PASS want_status=0
-  [ "$verdict" != PASS ] && want="FAIL: $verdict" want_status=1
+  local last="unit-check: $verdict"
+  case $verdict in
+    PASS) want_status=0 ;; FAIL:*) want_status=1 ;; INCOMPLETE:*) want_status=3 ;;
+    USAGE) want_status=2 last="usage: unit-check.sh [--nodes NAME[,NAME]] [--rerun]" ;;
+  esac
   local ok=1
-  [ "$(tail -n 1 <<<"$out")" = "unit-check: $want" ] && [ "$status" = "$want_status" ] || ok=0
-  [ "$ok" = 1 ] || { echo "    want 'unit-check: $want' (exit $want_status), got exit $status:"; sed 's/^/      /' <<<"$out"; }
+  [ "$(tail -n 1 <<<"$out")" = "$last" ] && [ "$status" = "$want_status" ] || ok=0
+  [ "$ok" = 1 ] || { echo "    want 'unit-check: $verdict' (exit $want_status), got exit $status:"; sed 's/^/      /' <<<"$out"; }
   unit_out=$out
   [ -n "${UNIT_CHECK_SHOW:-}" ] && sed "s/^/      /" <<<"$out"
   sandbox_done
   verdict "$name" "$ok"
 }
+said() { grep -qF -- "$1" <<<"$unit_out"; }
+Nodes_G="node input4/cali; node input1/Velmo_Calibration; node input4/bma2x2_cali"
+Nodes_All="$Nodes_G; node elan_alsps/PL_Calibration"
 
+# The unit and who checks it.
 check_unit "a calibrated unit, as root" good PASS
-check_unit "a calibrated unit, as adb's shell user: what it cannot read is not checked, never passed" as_shell PASS
-check "  ... and says so for each" '[ "$(grep -c "^--   .*not checked" <<<"$unit_out")" = 10 ]'
-check_unit "a node kept the generic label, as the shell user who cannot read the .rc" shell_generic_label "node $N1"
-check_unit "the service never started" never_started "service ran and ended; trace in the log"
-check_unit "init could not execve the tool" execve_failed "service ran and ended; trace in the log"
-check_unit "the tool ran outside its domain" no_domain "own domain"
-check_unit "a node kept the generic sysfs label" generic_labels "node $N1; no denial of the tool's domain"
-check_unit "a node's owner and mode are not the .rc's" wrong_owner "node $N4"
-check_unit "a node is missing" node_missing "node $N2"
-check_unit "the factory partition is erased" factory_erased "factory mounted; trace in the log"
-check "  ... and says the device is there" 'grep -q "though $Device exists" <<<"$unit_out"'
-check_unit "the .rc names a device the board does not have" factory_no_device "factory mounted; trace in the log"
-check "  ... and says so" 'grep -q "$Device, named in /init.sensor_cali_restore.rc, does not exist" <<<"$unit_out"'
-check_unit "/factory mounted without context=" no_context "factory mounted"
-check_unit "the log no longer holds the boot's lines" log_pruned "trace in the log"
-check "  ... and says it was pruned" 'grep -q "pruned" <<<"$unit_out"'
-check_unit "the log holds the boot and no line of the tool" no_trace "trace in the log"
-check "  ... and does not call it pruned" '! grep -q "pruned" <<<"$unit_out"'
-check_unit "a node got fewer bytes than its factory file holds" short_write "trace in the log"
-check_unit "three transfers of four in the log" three_transfers "trace in the log"
-check_unit "a denial of the tool's domain" tool_denied "no denial of the tool's domain"
-check_unit "dmesg unreadable: init's errors and denials not checked" dmesg_unreadable PASS
-check_unit "a denial of a permission the policy does not define (a newer kernel's map)" newer_kernel PASS
-check "  ... and says so" 'grep -q "permissions its policy does not define, e.g. { map } file" <<<"$unit_out"'
-check_unit "two runs: the last one is judged" two_runs "trace in the log"
-check_unit "--rerun as the shell user reruns nothing" as_shell PASS --rerun
-check "  ... and says it needs root" 'grep -q -- "--rerun needs root" <<<"$unit_out"'
+check_unit "a calibrated unit, as adb's shell user of a user build" as_shell PASS
+check_unit "the shell user without the policy's grants: what it cannot see is not checked, never passed" \
+  as_shell_ungranted "INCOMPLETE: own domain; $Nodes_All"
+for p in cali velmo bma2x2 cali_bma2x2; do
+  check_unit "a unit of one part ($p), as root" "part_$p" PASS
+  check_unit "  ... as the shell user" "part_$p as_shell" PASS
+done
+check_unit "a unit of part cali names the part's node, and the others' as another part's" part_cali PASS
+check "  ... on one info line" 'said "info G-sensor part: this unit has input4/cali; it lacks input1/Velmo_Calibration, input4/bma2x2_cali (another part'"'"'s)"'
+check_unit "--nodes: a node the maker names that the unit lacks" part_cali "FAIL: node input4/bma2x2_cali" --nodes input4/cali,input4/bma2x2_cali
+check_unit "--nodes: the nodes the unit has" part_cali_bma2x2 PASS --nodes input4/cali,input4/bma2x2_cali
+check_unit "no G-sensor node at all" no_g_sensor "FAIL: G-sensor node"
+check_unit "no PL_Calibration" pl_missing "FAIL: node elan_alsps/PL_Calibration"
 
-# scripts/check-unit against a stand-in adb: every call carries the caller's options, the
-# device is waited for before the push, and the status is the unit check's last line's
-# (a 5.1 adb shell ends lines with \r\n and returns no status of its own).
+# The service, its domain, the partition.
+check_unit "the service still running" service_running "FAIL: service ran and ended"
+check_unit "the service never started" never_started "FAIL: the boot's run in the log; service ran and ended"
+check_unit "init could not execve the tool" execve_failed "FAIL: the boot's run in the log; service ran and ended"
+check_unit "the tool ran outside its domain" no_domain "FAIL: own domain"
+check_unit "the factory partition is erased" factory_erased "FAIL: factory mounted; $Nodes_All"
+check "  ... and says the device is there" 'said "though $Device exists"'
+check_unit "the .rc names a device the board does not have" factory_no_device "FAIL: factory mounted; $Nodes_All"
+check "  ... and says so" 'said "$Device, named in /init.sensor_cali_restore.rc, does not exist"'
+check_unit "/factory mounted without context=" no_context "FAIL: factory mounted"
+
+# The nodes and what each got, judged from the trace, as root and as the shell user.
+check_unit "every write -1 bytes" writes_failed "FAIL: $Nodes_All"
+check_unit "  ... as the shell user without the grants, who cannot see the files" "writes_failed as_shell_ungranted" "FAIL: $Nodes_All"
+check "  ... and says write -1" 'said "FAIL node input4/cali: write -1 bytes"'
+check_unit "a node got fewer bytes than its text" short_write "FAIL: node input4/cali"
+check_unit "three transfers of four in the log" three_transfers "FAIL: node elan_alsps/PL_Calibration"
+check_unit "a node kept the generic sysfs label, and the tool was denied it" generic_labels "FAIL: node input4/cali; no denial of the tool's domain"
+check_unit "a node's owner and mode are not the .rc's" wrong_owner "FAIL: node elan_alsps/PL_Calibration"
+check_unit "a denial of the tool's domain" tool_denied "FAIL: no denial of the tool's domain"
+check_unit "a denial of a permission the policy does not define (a newer kernel's map)" newer_kernel PASS
+check "  ... and says so" 'said "permissions its policy does not define, e.g. { map } file"'
+
+# The factory files as the line wrote them.
+check_unit "an empty factory file" empty_file "FAIL: $Nodes_G"
+check "  ... and says it is empty" 'said "Gsensor_cali.txt is empty"'
+check_unit "a factory file longer than 39 bytes" long_file "FAIL: $Nodes_G"
+check "  ... and says the node got a cut text" 'said "longer than the 39 the tool reads"'
+check_unit "a text of 39 bytes whose file the shell user cannot stat" "long_file as_shell_ungranted" "INCOMPLETE: own domain; $Nodes_All"
+check_unit "a file padded with zero bytes, as root" zero_padded PASS
+check_unit "a file padded with zero bytes, as the shell user" "zero_padded as_shell" PASS
+check "  ... and says where the file has the zero is not checked" 'said "the file'"'"'s bytes not checked"'
+check_unit "a text cut short where the file has no zero byte" zero_not_in_file "FAIL: node input4/cali; node input1/Velmo_Calibration; node input4/bma2x2_cali"
+check_unit "a factory file that is a symlink the tool followed" symlinked PASS
+check_unit "a symlinked factory file the tool may not follow" symlink_denied "FAIL: $Nodes_G; no denial of the tool's domain"
+check "  ... and says it is a link" 'said "it is a symbolic link (lrwxrwxrwx root root) to Gsensor_cali_v1.txt:"'
+check_unit "factory files root's alone" root_only "FAIL: $Nodes_All; no denial of the tool's domain"
+check "  ... and names their owner and mode" 'said "it is -rw------- root root: the tool runs as system"'
+
+# Which run is the boot's, and logs that moved on.
+check_unit "the boot's run failed, a later run by hand did not" later_run_good "FAIL: $Nodes_All"
+check "  ... and names the later run" 'said "info a later run: pid 311, 180 s after"'
+check_unit "the boot's run wrote whole, a later run failed" later_run_bad PASS
+check_unit "a rerun seconds after the boot's run: the boot's is judged" rerun_soon PASS
+check_unit "only a later run in a log never pruned" only_later_run "FAIL: the boot's run in the log"
+check_unit "a boot a minute before a New Year" new_year PASS
+check_unit "the kernel's ring no longer reaches the boot" ring_moved_on "INCOMPLETE: no denial of the tool's domain"
+check_unit "logd's ring pruned since the boot" log_pruned "INCOMPLETE: the boot's run in the log"
+check "  ... and says to rerun" 'said "rerun as root with --rerun"'
+check_unit "both: a unit checked hours after its boot" aged "INCOMPLETE: the boot's run in the log; service ran and ended; no denial of the tool's domain"
+check_unit "a full ring that still holds the boot's run" pruned_kept_run PASS
+check_unit "the log holds the boot and no line of the tool" no_trace "FAIL: the boot's run in the log"
+check_unit "--rerun judges the rerun: the boot's failed, the rerun's wrote whole" boot_run_failed_rerun PASS --rerun
+check "  ... and says the verdict is the rerun's" 'said "the verdict below is that run'"'"'s, not the boot'"'"'s"'
+check_unit "--rerun: the boot's run wrote whole, the rerun failed" boot_run_good_rerun_failed "FAIL: $Nodes_All" --rerun
+check_unit "--rerun as the shell user reruns nothing" as_shell PASS --rerun
+check "  ... and says it needs root" 'said "--rerun needs root"'
+check_unit "an unknown option" good "USAGE" --bogus
+check_unit "--nodes with a name that is no G-sensor node's" good "USAGE" --nodes input4/cali,cali
+
+# scripts/check-unit against a stand-in adb: every call carries the caller's options; the
+# phone is waited for, a stated time, before the push (a phone that never comes: adb waits
+# 15 s here); the status is the unit check's last line's (a 5.1 adb shell ends lines with
+# \r\n and returns no status of its own).
 mkdir -p "$work/adb"
 cat >"$work/adb/adb" <<'EOF'
 #!/usr/bin/env bash
 echo "$*" >>"$ADB_LOG"
-for word; do [ "$word" = shell ] && { printf "$ADB_SHELL_OUTPUT"; exit 0; }; done
+for word; do
+  [ "$word" = wait-for-device ] && [ -n "${ADB_NO_PHONE:-}" ] && exec sleep 15
+  [ "$word" = shell ] && { printf -- "$ADB_SHELL_OUTPUT"; exit 0; }
+done
 exit 0
 EOF
 chmod +x "$work/adb/adb"
@@ -230,7 +351,11 @@ check "check-unit: every adb call for the one phone, waiting first" \
   '[ "$(grep -vc -- "^-s SER1 " "$work/adb.log")" = 0 ] && head -n 1 "$work/adb.log" | grep -q "wait-for-device" &&
    grep -q "push .*unit-check.sh /data/local/tmp/unit-check.sh" "$work/adb.log"'
 check "check-unit: FAIL is 1" 'check_unit_host "FAIL x: y\r\nunit-check: FAIL: x\r\n"; [ $? = 1 ]'
+check "check-unit: INCOMPLETE is 3" 'check_unit_host "--   x: not checked (y)\r\nunit-check: INCOMPLETE: x\r\n"; [ $? = 3 ]'
 check "check-unit: no verdict is 2" 'check_unit_host "sh: /data/local/tmp/unit-check.sh: not found\r\n"; [ $? = 2 ]'
-check "check-unit: --rerun reaches the unit check" \
-  'check_unit_host "unit-check: PASS\r\n" --rerun; grep -q "shell sh /data/local/tmp/unit-check.sh --rerun" "$work/adb.log"'
+check "check-unit: --rerun and --nodes reach the unit check" \
+  'check_unit_host "unit-check: PASS\r\n" --rerun --nodes input4/cali; grep -q "shell sh /data/local/tmp/unit-check.sh --rerun --nodes input4/cali" "$work/adb.log"'
+check "check-unit: no phone: gives up after CHECK_UNIT_WAIT seconds with 4, and says so" \
+  'started=$SECONDS; ADB_NO_PHONE=1 CHECK_UNIT_WAIT=2 check_unit_host ""; [ $? = 4 ] && [ $((SECONDS - started)) -lt 10 ] &&
+   grep -q "no phone within 2 s" "$work/host.out"'
 harness_end

@@ -19,16 +19,17 @@
 #   sandbox_done                 remove the root
 #
 # Cali_Log_Sink is the path of the log_sink helper; CALI_SINK_MODE, when set, its options
-# (--stalled: a logd that never reads; see log_sink.cpp). CALI_LOG_SOCKET is where it binds
+# (--mode stalled: a logd that never reads; see log_sink.cpp). CALI_LOG_SOCKET is where it binds
 # (/dev/socket/logdw). CALI_DGRAM_QLEN is the length of a datagram socket's queue: 10, a
 # Linux default, unless set (a phone's init sets 300). CALI_RUNNER, when set, is the command
 # that runs the binary (e.g. qemu-arm-static).
 #
-# No run can run away: each is killed after Sandbox_Run_Seconds, and no file it writes (its
-# standard output, the log, a node) may grow past Sandbox_File_Bytes.
+# No run can run away: each is killed after Sandbox_Run_Seconds with every process it
+# started, and no file it writes (its standard output, the log, a node) may grow past
+# Sandbox_File_Bytes.
 
 Sandbox_Tool=/tool/sensor_cali_restore
-Sandbox_Run_Seconds=40
+Sandbox_Run_Seconds=${Sandbox_Run_Seconds:-40}
 Sandbox_File_Bytes=$((16 << 20))
 Cali_Sources=(/factory/sensors_cali/Gsensor_cali.txt /factory/sensors_cali/PLsensor_cali.txt)
 Cali_Nodes=(/sys/class/input/input4/cali /sys/class/input/input1/Velmo_Calibration
@@ -117,9 +118,12 @@ sandbox_run() {
 sandbox_command() {
   local out=$1 binary=$2
   shift 2
-  # The tool is bound in for the run only; the binds vanish with the namespace.
+  # The tool is bound in for the run only; the binds vanish with the namespace. The run is
+  # a pid namespace of its own, whose first process (the sink) ends it: whatever the tool,
+  # an emulator or a tracer leave behind is killed with it, and unshare kills it when it is
+  # killed itself, by the time limit or by whoever ended the test.
   timeout --kill-after=5 "$Sandbox_Run_Seconds" prlimit --fsize="$Sandbox_File_Bytes" \
-    unshare -m -n --propagation private bash -c '
+    unshare -m -n -p --fork --kill-child --propagation private bash -c '
     set -e
     root=$1 binds=$2 binary=$3 tool=$4 out=$5 sink=$6 mode=$7 socket=$8 qlen=$9
     shift 9

@@ -84,6 +84,16 @@ bool Wait_For_Room()
     return Writer.wait_left_nsec > 0;
 }
 
+// One send, waiting for room in a full queue out of the run's budget; -1 with errno set.
+int Send_Waiting(const unsigned char* message, size_t size)
+{
+    while (send(Writer.fd, message, size, MSG_NOSIGNAL) < 0) {
+        if ((errno != EAGAIN && errno != EWOULDBLOCK) || !Wait_For_Room())
+            return -1;
+    }
+    return 0;
+}
+
 // One datagram to logd, at the cost of one connect at most. Not connected (logd not there
 // yet at the first message, or gone since), the message is sent only if a connect succeeds
 // now: logd may come while the tool runs, and the lines from then on reach it; one that
@@ -92,28 +102,17 @@ bool Wait_For_Room()
 // afresh and the message sent once more, so the lines after a restart reach the new logd.
 int Send_To_Logd(const unsigned char* message, size_t size)
 {
-    bool connected_now = false;
-    for (;;) {
-        if (Writer.fd < 0) {
-            if (connected_now)
-                return -1;
-            connected_now = true;
-            Writer.fd = Connect_Logd();
-            if (Writer.fd < 0)
-                return -1;
-        }
-        if (send(Writer.fd, message, size, MSG_NOSIGNAL) >= 0)
-            return 0;
-        if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            if (!Wait_For_Room())
-                return -1;
-            continue;
-        }
-        if (errno != ECONNREFUSED && errno != ENOTCONN)
-            return -1;
-        (void)close(Writer.fd);
-        Writer.fd = -1;
-    }
+    const bool was_connected = Writer.fd >= 0;
+    if (!was_connected && (Writer.fd = Connect_Logd()) < 0)
+        return -1;
+    if (Send_Waiting(message, size) == 0)
+        return 0;
+    if (!was_connected || (errno != ECONNREFUSED && errno != ENOTCONN))
+        return -1;
+    (void)close(Writer.fd);
+    if ((Writer.fd = Connect_Logd()) < 0)
+        return -1;
+    return Send_Waiting(message, size);
 }
 
 void Put_Le(unsigned char* at, uint32_t value, size_t bytes)

@@ -232,19 +232,27 @@ bool Take_Message(Run& run, int sock)
     return true;
 }
 
-// The kernel logger's entries, as a plain file holds them one after another: each must be
-// a whole payload. The driver takes pid and time itself, so there is nothing else to judge.
-bool Judge_Kernel_Log(const Run& run, const char* path, const char* prefix)
+// The whole of the file at PATH, into BYTES; false (and said) if it cannot be read.
+bool Read_File(const char* path, std::string& bytes)
 {
     const int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return Fail(path), false;
-    std::string bytes;
     char chunk[65536];
     ssize_t got;
     while ((got = read(fd, chunk, sizeof chunk)) > 0)
         bytes.append(chunk, static_cast<size_t>(got));
     close(fd);
+    return got == 0 || (Fail(path), false);
+}
+
+// The kernel logger's entries, as a plain file holds them one after another: each must be
+// a whole payload. The driver takes pid and time itself, so there is nothing else to judge.
+bool Judge_Kernel_Log(const Run& run, const char* path, const char* prefix)
+{
+    std::string bytes;
+    if (!Read_File(path, bytes))
+        return false;
     const unsigned char* at = reinterpret_cast<const unsigned char*>(bytes.data());
     const unsigned char* const end = at + bytes.size();
     while (at < end) {
@@ -333,26 +341,19 @@ constexpr Mode Modes[] = {
 bool Come_Late(const char* fifo, const char* file, const sockaddr_un& address, int& sock, bool& waiting)
 {
     const int writer = open(fifo, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (writer < 0 && errno == ENXIO)
+        return true;
     if (writer < 0)
-        return errno == ENXIO || (Fail(fifo), false);
+        return Fail(fifo), false;
     waiting = false;
     std::string text;
-    char chunk[4096];
-    const int source = open(file, O_RDONLY | O_CLOEXEC);
-    ssize_t got;
-    while (source >= 0 && (got = read(source, chunk, sizeof chunk)) > 0)
-        text.append(chunk, static_cast<size_t>(got));
-    if (source < 0)
-        return Fail(file), false;
-    close(source);
-    sock = Bind_Logd(address, true);
-    const bool fed = sock >= 0 && write(writer, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    bool fed = Read_File(file, text) && (sock = Bind_Logd(address, true)) >= 0;
+    if (fed && write(writer, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+        fed = (Fail(fifo), false);
     close(writer);
-    if (!fed)
-        return sock >= 0 && (Fail(fifo), false);
-    if (rename(file, fifo) < 0)
-        return Fail(file), false;
-    return true;
+    if (fed && rename(file, fifo) < 0)
+        fed = (Fail(file), false);
+    return fed;
 }
 
 // The first process of a pid namespace (the sandbox's) takes in what its processes leave,

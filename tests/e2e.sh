@@ -146,24 +146,24 @@ Sample_Trace=$(dirname "$0")/sample_device.trace
 #   qlen     the datagram queue's length (10, a Linux default; a phone's init sets 300)
 #   says     what the sink must say on its standard error
 Modes="
-mode        |stdout  |sink                                                                        |socket                |klog |strace    |log     |held                 |qlen|says
-file        |file    |                                                                            |/dev/socket/logdw     |empty|strace -D |all     |                     |10  |
-closed      |closed  |                                                                            |/dev/socket/logdw     |empty|          |all     |                     |10  |
-full        |full    |                                                                            |/dev/socket/logdw     |empty|          |all     |                     |10  |
-deadpipe    |deadpipe|                                                                            |/dev/socket/logdw     |empty|          |all     |                     |10  |
-nogrow      |nogrow  |                                                                            |/dev/socket/logdw     |empty|          |all     |                     |10  |
-stalledlog  |file    |--mode stalled --send-slack $Held_Up_Msec --limit $Hang_Seconds             |/dev/socket/logdw     |empty|          |queued  |${N1} $Held_Up_Msec  |10  |
-slowlog     |file    |--mode slow $Slow_Read_Msec --send-slack $Held_Up_Msec --limit $Hang_Seconds|/dev/socket/logdw     |empty|          |in-order|${N1} $Held_Up_Msec  |10  |
-pacedlog    |file    |--mode slow $Paced_Read_Msec --send-slack $Held_Up_Msec --limit $Hang_Seconds|/dev/socket/logdw    |empty|          |all     |${N1} $Held_Up_Msec  |10  |
-restartlog  |file    |--mode restart-after $Restart_After --limit $Hang_Seconds                    |/dev/socket/logdw     |empty|          |all     |                     |10  |logd restarted
-latecreds   |file    |--mode late-credentials                                                      |/dev/socket/logdw     |empty|          |all     |                     |10  |
-qlen300     |file    |                                                                            |/dev/socket/logdw     |empty|          |all     |                     |300 |
-gonelog     |file    |--mode gone-after $Gone_After --send-slack $Not_Held_Msec --limit $Hang_Seconds|/dev/socket/logdw   |empty|strace -D |queued  |${N2} $Not_Held_Msec |10  |
-latelog     |file    |--mode late @root@${G} @root@${G}.plain --limit $Hang_Seconds                |/dev/socket/logdw     |empty|          |late    |                     |10  |
-nologd      |file    |--limit $Hang_Seconds                                                        |/dev/socket/elsewhere |empty|strace    |none    |${N1} $Not_Held_Msec |10  |
-kernelbeside|file    |--mode kernel-log-beside @root@$Kernel_Log                                   |/dev/socket/logdw     |sink |strace    |all     |                     |10  |
-nolog       |file    |--limit $Hang_Seconds                                                        |/dev/socket/elsewhere |none |strace    |none    |${N1} $Not_Held_Msec |10  |
-fifolog     |file    |--limit $Hang_Seconds                                                        |/dev/socket/elsewhere |fifo |strace    |none    |${N1} $Not_Held_Msec |10  |
+mode        |stdout  |sink                                                                           |socket               |klog |strace   |log     |held                |qlen|says
+file        |file    |                                                                               |/dev/socket/logdw    |empty|strace -D|all     |                    |10  |
+closed      |closed  |                                                                               |/dev/socket/logdw    |empty|         |all     |                    |10  |
+full        |full    |                                                                               |/dev/socket/logdw    |empty|         |all     |                    |10  |
+deadpipe    |deadpipe|                                                                               |/dev/socket/logdw    |empty|         |all     |                    |10  |
+nogrow      |nogrow  |                                                                               |/dev/socket/logdw    |empty|         |all     |                    |10  |
+stalledlog  |file    |--mode stalled --send-slack $Held_Up_Msec --limit $Hang_Seconds                |/dev/socket/logdw    |empty|         |queued  |${N1} $Held_Up_Msec |10  |
+slowlog     |file    |--mode slow $Slow_Read_Msec --send-slack $Held_Up_Msec --limit $Hang_Seconds   |/dev/socket/logdw    |empty|         |in-order|${N1} $Held_Up_Msec |10  |
+pacedlog    |file    |--mode slow $Paced_Read_Msec --send-slack $Held_Up_Msec --limit $Hang_Seconds  |/dev/socket/logdw    |empty|         |all     |${N1} $Held_Up_Msec |10  |
+restartlog  |file    |--mode restart-after $Restart_After --limit $Hang_Seconds                      |/dev/socket/logdw    |empty|         |all     |                    |10  |logd restarted
+latecreds   |file    |--mode late-credentials                                                        |/dev/socket/logdw    |empty|         |all     |                    |10  |
+qlen300     |file    |                                                                               |/dev/socket/logdw    |empty|         |all     |                    |300 |
+gonelog     |file    |--mode gone-after $Gone_After --send-slack $Not_Held_Msec --limit $Hang_Seconds|/dev/socket/logdw    |empty|strace -D|queued  |${N2} $Not_Held_Msec|10  |
+latelog     |file    |--mode late @root@${G} @root@${G}.plain --limit $Hang_Seconds                  |/dev/socket/logdw    |empty|         |late    |                    |10  |
+nologd      |file    |--limit $Hang_Seconds                                                          |/dev/socket/elsewhere|empty|strace   |none    |${N1} $Not_Held_Msec|10  |
+kernelbeside|file    |--mode kernel-log-beside @root@$Kernel_Log                                     |/dev/socket/logdw    |sink |strace   |all     |                    |10  |
+nolog       |file    |--limit $Hang_Seconds                                                          |/dev/socket/elsewhere|none |strace   |none    |${N1} $Not_Held_Msec|10  |
+fifolog     |file    |--limit $Hang_Seconds                                                          |/dev/socket/elsewhere|fifo |strace   |none    |${N1} $Not_Held_Msec|10  |
 "
 
 # mode_of MODE: sets m_stdout, m_sink, m_socket, m_klog, m_strace, m_log, m_held, m_qlen and

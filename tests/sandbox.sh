@@ -2,9 +2,9 @@
 #
 # Sourced by the end-to-end tests, scripts/sample-device and the benchmark. The root is a
 # folder of plain files: /factory/sensors_cali/ and the four sysfs nodes are fixtures,
-# /dev/socket/logdw is the socket of log_sink, which plays logd; /usr and /proc are the
-# machine's, for the loader, emulators and checkers. The tool runs chrooted into it inside
-# a private mount and network namespace, so nothing it does can reach the machine's own
+# /dev/socket/logdw is the socket of log_sink, which plays logd; /usr is the machine's, for
+# the loader, emulators and checkers, and /proc the run's own. The tool runs chrooted into it inside
+# a private mount, network and pid namespace, so nothing it does can reach the machine's own
 # /factory, /sys or sockets, and the datagram queue is the sandbox's own.
 #
 #   sandbox_new                  make a root with the node folders; sets SANDBOX to it
@@ -39,7 +39,7 @@ Cali_Nodes=(/sys/class/input/input4/cali /sys/class/input/input1/Velmo_Calibrati
 # it as sandbox_run would, and gives the failing command's own error.
 sandbox_unavailable() (
   if [ "$(id -u)" != 0 ]; then
-    echo "not root: the sandbox needs a private mount and network namespace, bind mounts and chroot"
+    echo "not root: the sandbox needs a private mount, network and pid namespace, bind mounts and chroot"
     exit
   fi
   # The sandbox sets the datagram queue through this /proc and mounts its own from it.
@@ -51,7 +51,7 @@ sandbox_unavailable() (
   sandbox_new
   trap sandbox_done EXIT
   local error
-  error=$(unshare -m -n --propagation private sh -c \
+  error=$(unshare -m -n -p --fork --kill-child --propagation private sh -c \
     'mount --bind -o ro /usr "$1/usr" && mount -t proc proc "$1/proc" &&
      echo 10 >/proc/sys/net/unix/max_dgram_qlen && chroot "$1" /usr/bin/true' \
     probe "$SANDBOX" 2>&1) && return

@@ -26,9 +26,9 @@
 //                         socket closed and its path removed, as init removes a dead
 //                         service's socket; nothing is bound there again
 //   late FIFO FILE        a logd that comes while COMMAND runs: SOCKET is bound only once
-//                         COMMAND has opened FIFO (a file it reads, made a FIFO), and before
-//                         the sink writes FILE's text into it; FILE is then renamed over
-//                         FIFO, so that COMMAND's later opens find a plain file
+//                         COMMAND has opened FIFO (a file it reads, made a FIFO); then FILE
+//                         is renamed over FIFO, so that COMMAND's later opens find a plain
+//                         file, and last FILE's text is written into the FIFO
 //   kernel-log            no logd: SOCKET is the kernel logger's device, made as an empty
 //                         file, and once COMMAND has ended each of its entries (priority,
 //                         tag, NUL, text, NUL) is judged and written to OUTPUT as above
@@ -345,14 +345,16 @@ bool Come_Late(const char* fifo, const char* file, const sockaddr_un& address, i
         return true;
     if (writer < 0)
         return Fail(fifo), false;
+    // COMMAND's open has returned, and its read waits for the text: the socket and the plain
+    // file are in place before it has the text, so before it logs or opens the file again.
     waiting = false;
     std::string text;
     bool fed = Read_File(file, text) && (sock = Bind_Logd(address, true)) >= 0;
+    if (fed && rename(file, fifo) < 0)
+        fed = (Fail(file), false);
     if (fed && write(writer, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
         fed = (Fail(fifo), false);
     close(writer);
-    if (fed && rename(file, fifo) < 0)
-        fed = (Fail(file), false);
     return fed;
 }
 

@@ -3,7 +3,8 @@
 //
 //   datagram_probe SOCKET
 //
-// The datagrams go out in the order of Probe_Cases; the last one is sent by a child.
+// The datagrams go out in the order of Probe_Cases, each stamped before the first is sent;
+// the last one is sent by a child.
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -64,6 +65,8 @@ int main(int argc, char** argv)
     old.seconds_ago = 3600;
     const std::string Probe_Cases[] = {
         Datagram(fine, Debug("a line\n")),
+        // Stamped with the first one, before that one was sent: a time taken once and reused.
+        Datagram(fine, Debug("the same time")),
         Datagram(fine, "").substr(0, 11),
         Datagram(radio, Debug("radio")),
         Datagram(fine, "\4" + Tag + std::string(1, '\0') + "info" + std::string(1, '\0')),

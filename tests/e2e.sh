@@ -3,14 +3,14 @@
 #
 #   e2e.sh BINARY LOG_SINK [KERNEL_BINARY]
 #
-# Each case lays out the factory files and the nodes, runs the tool, and compares byte
-# for byte: standard output, every message logd got (log_sink judges each datagram by
-# logd's layout: main log, debug, the tag, the tool's pid and thread id, the time), what
-# each node holds, the factory files, and that nothing was created. The datagram queue
-# holds 10, a Linux default, unless a case says otherwise. Set CALI_RUNNER to run the
-# binary through an emulator. KERNEL_BINARY, when given, is the build for a board without
-# logd (the kernel logger's writer), which gets its own cases at the end. Without a sandbox
-# it fails as root and is skipped (77) otherwise.
+# Each case lays out the factory files and the nodes, runs the tool in one of the modes of
+# the Modes table (how standard output, logd and the kernel logger stand, and how the log
+# is judged), and compares byte for byte: standard output, every message logd got (log_sink
+# judges each datagram by logd's layout: main log, debug, the tag, the tool's pid and thread
+# id, the time), what each node holds, the factory files, and that nothing was created. Set
+# CALI_RUNNER to run the binary through an emulator. KERNEL_BINARY, when given, is the build
+# for a board without logd (the kernel logger's writer), which gets its own cases at the
+# end. Without a sandbox it fails as root and is skipped (77) otherwise.
 set -u
 binary=$1
 Cali_Log_Sink=$2
@@ -56,100 +56,51 @@ fail() { echo "    $*"; ok=0; }
 
 # strace_calls NAME [ARGUMENTS]: the calls of NAME that strace saw, with arguments that
 # begin as ARGUMENTS (a pattern).
-strace_calls() { grep -c "^\(\[pid  *[0-9]*\] \)\?$1(${2:-}" "$work/out/strace"; }
-
-# The tool's system calls under strace, in these modes (most of the others time the log
-# to its budget, where strace would add its own delay to every call); "strace -D" where logd
-# must see the tool's own pid on its datagrams. Node opens are counted as the expected
-# trace's reads: a node is opened whenever its source could be.
-Traced_Calls=open,openat,read,write,close
-strace_for() {
-  local tracer=strace
-  case $1 in
-    file | gonelog) tracer="strace -D" ;;
-    kernellog | kernelbeside | nolog | fifolog) ;;
-    *) return ;;
-  esac
-  echo "$tracer -f -q -E ASAN_OPTIONS=detect_leaks=0 -e trace=connect,writev,$Traced_Calls"
-}
+strace_calls() { grep -c "^\(\[pid  *[0-9]*\] \)\?$1(${2:-}" "$work/out/stderr"; }
 
 # A detached strace may still be writing when the tool has ended: wait for its last line.
 strace_ended() {
   local i
   for i in $(seq 50); do
-    grep -Eq '^\+\+\+ (exited|killed)' "$work/out/strace" && return
+    grep -Eq '^\+\+\+ (exited|killed)' "$work/out/stderr" && return
     sleep 0.1
   done
-  fail "strace did not end: $(tail -n 2 "$work/out/strace")"
+  fail "strace did not end: $(tail -n 2 "$work/out/stderr")"
 }
 
-# What the tool may do to the factory files and the nodes, from strace's lines: each source
-# opened read-only and read once, 39 bytes asked; each node opened write-only, never
-# created, truncated or appended to, and written once; nothing else under /factory or /sys
-# opened; as many opens, reads and writes as the expected trace has transfers, reads and
-# writes. O_CLOEXEC and O_LARGEFILE (an emulator's or a 32-bit libc's) change nothing here.
+# The factory files' and the nodes' calls (file_calls.awk), held to the expected trace: a
+# node is opened whenever its source could be.
 file_calls_kept() {
   local want
   want="$(grep -c '^File_Str = ' "$work/expected") $(grep -c '^read ' "$work/expected")"
   want="$want $(grep -c '^read ' "$work/expected") $(grep -c '^write ' "$work/expected")"
-  awk -v sources="${Cali_Sources[*]}" -v nodes="${Cali_Nodes[*]}" -v want="$want" '
-    function bad(why) { print "    " why; failed = 1 }
-    function result(line) {
-      match(line, /\) += -?[0-9]+( [A-Z0-9]+ \(.*\))?$/)
-      line = substr(line, RSTART, RLENGTH); sub(/^\) += /, "", line); sub(/ .*/, "", line)
-      return line + 0
-    }
-    function fd_of(line) { sub(/^[a-z]+\(/, "", line); sub(/[,)].*/, "", line); return line }
-    function closed(fd) {
-      if (kind[fd] == "source" && done[fd] != 1) bad("source " path[fd] " read " done[fd] + 0 " times, not once")
-      if (kind[fd] == "node" && done[fd] != 1) bad("node " path[fd] " written " done[fd] + 0 " times, not once")
-      delete kind[fd]; delete done[fd]
-    }
-    BEGIN {
-      n = split(sources, s, " "); for (i = 1; i <= n; i++) is_source[s[i]] = 1
-      n = split(nodes, s, " "); for (i = 1; i <= n; i++) is_node[s[i]] = 1
-    }
-    { sub(/^\[pid +[0-9]+\] /, "") }
-    /^open(at)?\(/ {
-      p = $0; sub(/^[a-z]+\((AT_FDCWD, )?"/, "", p); name = substr(p, 1, index(p, "\"") - 1)
-      if (name !~ /^\/(factory|sys)(\/|$)/) next
-      flags = substr(p, index(p, "\"") + 3); sub(/[,)].*/, "", flags)
-      gsub(/\|O_(CLOEXEC|LARGEFILE)|O_(CLOEXEC|LARGEFILE)\|/, "", flags)
-      fd = result($0)
-      if (is_source[name]) {
-        opened_sources++
-        if (flags != "O_RDONLY") bad("source " name " opened " flags ", not O_RDONLY")
-        if (fd >= 0) { kind[fd] = "source"; path[fd] = name }
-      } else if (is_node[name]) {
-        if (flags != "O_WRONLY") bad("node " name " opened " flags ", not O_WRONLY")
-        if (fd >= 0) { kind[fd] = "node"; path[fd] = name }
-        opened_nodes++
-      } else
-        bad("opened " name ", which is not the tool'"'"'s")
-      next
-    }
-    /^read\(/ {
-      fd = fd_of($0)
-      if (kind[fd] == "node") bad("read from node " path[fd])
-      if (kind[fd] != "source") next
-      reads++; done[fd]++
-      asked = $0; match(asked, /, [0-9]+\) += /); asked = substr(asked, RSTART + 2, RLENGTH); sub(/\).*/, "", asked)
-      if (asked != 39) bad("read of " asked " bytes from " path[fd] ", not 39")
-      next
-    }
-    /^write\(/ {
-      fd = fd_of($0)
-      if (kind[fd] == "source") bad("wrote to source " path[fd])
-      if (kind[fd] == "node") { writes++; done[fd]++ }
-      next
-    }
-    /^close\(/ { closed(fd_of($0)) }
-    END {
-      for (fd in kind) closed(fd)
-      got = (opened_sources + 0) " " (reads + 0) " " (opened_nodes + 0) " " (writes + 0)
-      if (got != want) bad("source opens, reads, node opens, writes: " got ", not " want)
-      exit failed
-    }' "$work/out/strace"
+  awk -v sources="${Cali_Sources[*]}" -v nodes="${Cali_Nodes[*]}" -v want="$want" \
+    -f "$(dirname "$0")/file_calls.awk" "$work/out/stderr"
+}
+
+# The log's calls under strace: the kernel logger's writer opens its device once, writes one
+# writev an entry (of the priority, the tag and its NUL, the text and its NUL) and never looks
+# for logd; logd's writer never touches the kernel logger, and connects once where logd is
+# there all the run, else once a message at most.
+log_calls_kept() {
+  local lines=$1 connects opens writevs entries
+  connects=$(strace_calls connect) writevs=$(strace_calls writev)
+  opens=$(strace_calls 'open\(at\)\?' ".*\"$Kernel_Log\"")
+  entries=$(strace_calls writev '[0-9]*, \[{iov_base="\\3", iov_len=1}, {iov_base="Velmo_Sensor_Cali\\0", iov_len=18}, {iov_base=.*}\], 3)')
+  if [ "$binary" = "$kernel_binary" ]; then
+    [ "$connects" = 0 ] || fail "$connects connects to logd by the kernel logger's writer"
+    [ "$(strace_calls 'open\(at\)\?' ".*\"$Kernel_Log\", O_WRONLY|O_NONBLOCK|O_CLOEXEC")" = 1 ] ||
+      fail "$opens opens of $Kernel_Log, not 1 write-only, non-blocking, close-on-exec: $(grep -m 2 "$Kernel_Log" "$work/out/stderr")"
+    [ "$entries" = "$lines" ] && [ "$writevs" = "$entries" ] ||
+      fail "$writevs writevs, $entries of them of three parts, for $lines lines: $(grep -m 2 'writev(' "$work/out/stderr")"
+  else
+    [ "$opens" = 0 ] && [ "$writevs" = 0 ] || fail "logd's writer opened $Kernel_Log $opens times, wrote $writevs writevs"
+    if [ "$mode" = file ]; then
+      [ "$connects" = 1 ] || fail "$connects connects to a logd that was there all the run, not 1"
+    elif [ "$connects" -gt 36 ] || [ "$connects" = 0 ]; then
+      fail "$connects connects for 36 messages: none, or more than one a message"
+    fi
+  fi
 }
 
 # in_order WHOLE PART: each line of PART is a line of WHOLE, in WHOLE's order.
@@ -158,32 +109,78 @@ in_order() {
 }
 
 # What a standard output that may not grow takes before it refuses (RLIMIT_FSIZE); the
-# longest a run may take before it counts as hung; how far apart the first and the last
-# node write may be where logd holds the tool up (its budget of a quarter of a second, and
-# some room), and, where logd is gone for good, how far apart the writes after it went may
-# be (the second node's on: the dying logd held the tool up in the second transfer);
-# a slow logd's pace, and when a restarting one restarts (in the second transfer), and when
-# a dying one stops reading (in the first: the queue fills in the second).
+# longest a run may take before it counts as hung; how far apart the node writes may be
+# where logd holds the tool up (its budget of a quarter of a second, and some room), and
+# where nothing may hold it (no logd, or one gone for good: from the second node's write on,
+# as the dying logd held the tool up in the second transfer); a slow logd's pace, and a
+# paced one's, which a writer that waits for room keeps up with; when a restarting logd
+# restarts (in the second transfer), and when a dying one stops reading (in the first: the
+# queue fills in the second); how many lines a late logd misses (the first transfer's three
+# before its source is read).
 Stdout_Room=64
 Hang_Seconds=20
 Held_Up_Msec=350
-Gone_Held_Up_Msec=100
+Not_Held_Msec=100
 Slow_Read_Msec=200
+Paced_Read_Msec=2
 Restart_After=12
 Gone_After=1
+Late_Missed=3
 Kernel_Log=/dev/log/main
 Sample_Trace=$(dirname "$0")/sample_device.trace
 
-# run_case NAME MODE SETUP [ARG...]: MODE is the standard output (file, closed, full,
-# deadpipe, nogrow: a file that may not grow past Stdout_Room), or the log with standard
-# output a file: stalledlog (a logd that never reads), slowlog (one that reads a datagram
-# every Slow_Read_Msec), restartlog (one that restarts after Restart_After datagrams),
-# latecreds (one that asks for credentials only once a message is queued), qlen300 (a
-# queue of 300, as on a phone), gonelog (one that dies for good while the tool waits on its
-# full queue), kernellog (no logd: the kernel logger's /dev/log/main, a plain file here),
-# kernelbeside (a logd, and the kernel logger beside it), nolog (neither), fifolog (no
-# logd, and a FIFO nobody reads at /dev/log/main). Where there is a logd, an empty
-# /dev/log/main stands beside it and must stay empty, but for kernelbeside.
+# The modes, one a row: how the run is made and how its log is judged.
+#   stdout   file; closed; full (/dev/full); deadpipe (a pipe whose reader has gone);
+#            nogrow (a file that may not grow past Stdout_Room)
+#   sink     log_sink's options (@root@ is the device root)
+#   socket   where the sink binds: logd's, or elsewhere (no logd), or the kernel logger's
+#            device, which the sink then plays
+#   klog     what stands at the kernel logger's path: empty (an empty file, which must stay
+#            so), sink (made and judged by the sink), none, fifo (a FIFO nobody reads)
+#   strace   the tool run under strace (-D where logd must see the tool's own pid), its file
+#            and log calls held; the others time the log, where strace would add its delay
+#   log      what of the expected trace the log gets: all; queued (what the queue took before
+#            the reader stopped: the rest is lost); in-order (whatever found room, in order);
+#            none; late (all but the first Late_Missed lines)
+#   held     NODE MSEC: the node writes from NODE's to the last at most MSEC apart
+#   qlen     the datagram queue's length (10, a Linux default; a phone's init sets 300)
+#   says     what the sink must say on its standard error
+Modes="
+mode        |stdout  |sink                                                                           |socket               |klog |strace   |log     |held                |qlen|says
+file        |file    |                                                                               |/dev/socket/logdw    |empty|strace -D|all     |                    |10  |
+closed      |closed  |                                                                               |/dev/socket/logdw    |empty|         |all     |                    |10  |
+full        |full    |                                                                               |/dev/socket/logdw    |empty|         |all     |                    |10  |
+deadpipe    |deadpipe|                                                                               |/dev/socket/logdw    |empty|         |all     |                    |10  |
+nogrow      |nogrow  |                                                                               |/dev/socket/logdw    |empty|         |all     |                    |10  |
+stalledlog  |file    |--mode stalled --send-slack $Held_Up_Msec --limit $Hang_Seconds                |/dev/socket/logdw    |empty|         |queued  |${N1} $Held_Up_Msec |10  |
+slowlog     |file    |--mode slow $Slow_Read_Msec --send-slack $Held_Up_Msec --limit $Hang_Seconds   |/dev/socket/logdw    |empty|         |in-order|${N1} $Held_Up_Msec |10  |
+pacedlog    |file    |--mode slow $Paced_Read_Msec --send-slack $Held_Up_Msec --limit $Hang_Seconds  |/dev/socket/logdw    |empty|         |all     |${N1} $Held_Up_Msec |10  |
+restartlog  |file    |--mode restart-after $Restart_After --limit $Hang_Seconds                      |/dev/socket/logdw    |empty|         |all     |                    |10  |logd restarted
+latecreds   |file    |--mode late-credentials                                                        |/dev/socket/logdw    |empty|         |all     |                    |10  |
+qlen300     |file    |                                                                               |/dev/socket/logdw    |empty|         |all     |                    |300 |
+gonelog     |file    |--mode gone-after $Gone_After --send-slack $Not_Held_Msec --limit $Hang_Seconds|/dev/socket/logdw    |empty|strace -D|queued  |${N2} $Not_Held_Msec|10  |
+latelog     |file    |--mode late @root@${G} @root@${G}.plain --limit $Hang_Seconds                  |/dev/socket/logdw    |empty|         |late    |                    |10  |
+nologd      |file    |--limit $Hang_Seconds                                                          |/dev/socket/elsewhere|empty|strace   |none    |${N1} $Not_Held_Msec|10  |
+kernelbeside|file    |--mode kernel-log-beside @root@$Kernel_Log                                     |/dev/socket/logdw    |sink |strace   |all     |                    |10  |
+nolog       |file    |--limit $Hang_Seconds                                                          |/dev/socket/elsewhere|none |strace   |none    |${N1} $Not_Held_Msec|10  |
+fifolog     |file    |--limit $Hang_Seconds                                                          |/dev/socket/elsewhere|fifo |strace   |none    |${N1} $Not_Held_Msec|10  |
+"
+
+# mode_of MODE: sets m_stdout, m_sink, m_socket, m_klog, m_strace, m_log, m_held, m_qlen and
+# m_says from MODE's row.
+mode_of() {
+  local row
+  row=$(grep "^$1 *|" <<<"$Modes") || { echo "e2e: no mode $1" >&2; exit 2; }
+  IFS='|' read -r _ m_stdout m_sink m_socket m_klog m_strace m_log m_held m_qlen m_says <<<"$row"
+  local field
+  for field in m_stdout m_sink m_socket m_klog m_strace m_log m_held m_qlen m_says; do
+    read -r "$field" <<<"${!field}"  # the column's padding off
+  done
+  m_sink=${m_sink//@root@/$SANDBOX}
+}
+
+# run_case NAME MODE SETUP [ARG...]: a case of one device (SETUP lays it out and says what
+# to expect) in one mode.
 run_case() {
   local name=$1 mode=$2 setup=$3
   shift 3
@@ -192,70 +189,40 @@ run_case() {
   : >"$work/holds"
   sandbox_new
   "$setup"
-  case $mode in
-    nolog) ;;
-    fifolog) mkfifo "$SANDBOX$Kernel_Log" ;;
-    kernellog | kernelbeside) put "$Kernel_Log" '' ;;
-    *) put "$Kernel_Log" ''; holds "$Kernel_Log" '' ;;
+  mode_of "$mode"
+  case $m_klog in
+    empty) put "$Kernel_Log" ''; holds "$Kernel_Log" '' ;;
+    sink) put "$Kernel_Log" '' ;;
+    fifo) mkfifo "$SANDBOX$Kernel_Log" ;;
   esac
+  if [ "$m_log" = late ]; then
+    # The G-sensor file a FIFO, which the late logd's sink fills, then replaces with it.
+    mv "$SANDBOX$G" "$SANDBOX$G.plain" && mkfifo "$SANDBOX$G"
+  fi
   (cd "$SANDBOX" && find . | sort) >"$work/before"
 
-  local status runner=${CALI_RUNNER:-} tracer
-  tracer=$(strace_for "$mode")
-  case $mode in
-    file)
-      CALI_RUNNER="$tracer $runner" sandbox_run "$work/out" "$binary" "$@" >"$work/out/stdout" 2>"$work/out/strace"
-      status=$? ;;
-    nogrow)
-      CALI_RUNNER="prlimit --fsize=$Stdout_Room $runner" sandbox_run "$work/out" "$binary" "$@" >"$work/out/stdout"
-      status=$? ;;
-    stalledlog)
-      CALI_SINK_MODE="--stalled --send-slack $Held_Up_Msec --limit $Hang_Seconds" sandbox_run "$work/out" "$binary" "$@" >"$work/out/stdout"
-      status=$? ;;
-    slowlog)
-      CALI_SINK_MODE="--slow $Slow_Read_Msec --send-slack $Held_Up_Msec --limit $Hang_Seconds" sandbox_run "$work/out" "$binary" "$@" \
-        >"$work/out/stdout"
-      status=$? ;;
-    restartlog)
-      CALI_SINK_MODE="--restart-after $Restart_After --limit $Hang_Seconds" sandbox_run "$work/out" "$binary" "$@" \
-        >"$work/out/stdout" 2>"$work/out/stderr"
-      status=$? ;;
-    latecreds)
-      CALI_SINK_MODE=--late-credentials sandbox_run "$work/out" "$binary" "$@" >"$work/out/stdout"; status=$? ;;
-    qlen300) CALI_DGRAM_QLEN=300 sandbox_run "$work/out" "$binary" "$@" >"$work/out/stdout"; status=$? ;;
-    kernellog | kernelbeside | nolog | fifolog | gonelog)
-      # No logd socket (the sink binds elsewhere, or plays the kernel logger's device), a
-      # logd beside the kernel logger, or one that goes. The calls on the log counted by
-      # strace; a sanitizer build's leak check cannot run under ptrace.
-      local sink_mode=--kernel-log socket=$Kernel_Log
-      case $mode in
-        nolog | fifolog) sink_mode="--limit $Hang_Seconds" socket=/dev/socket/elsewhere ;;
-        kernelbeside) sink_mode="--kernel-log-beside $SANDBOX$Kernel_Log" socket=/dev/socket/logdw ;;
-        gonelog) sink_mode="--gone-after $Gone_After --send-slack $Gone_Held_Up_Msec --limit $Hang_Seconds" socket=/dev/socket/logdw ;;
-      esac
-      CALI_SINK_MODE=$sink_mode CALI_LOG_SOCKET=$socket CALI_RUNNER="$tracer $runner" \
-        sandbox_run "$work/out" "$binary" "$@" >"$work/out/stdout" 2>"$work/out/strace"
-      status=$? ;;
-    closed) sandbox_run "$work/out" "$binary" "$@" >&-; status=$? ;;
-    full) sandbox_run "$work/out" "$binary" "$@" >/dev/full; status=$? ;;
+  local status runner=${CALI_RUNNER:-}
+  [ -n "$m_strace" ] && runner="$m_strace -f -q -E ASAN_OPTIONS=detect_leaks=0 -e trace=connect,writev,open,openat,read,write,close $runner"
+  [ "$m_stdout" = nogrow ] && runner="prlimit --fsize=$Stdout_Room $runner"
+  # A sanitizer build's leak check cannot run under ptrace: strace's -E turns it off.
+  local -x CALI_SINK_MODE=$m_sink CALI_LOG_SOCKET=$m_socket CALI_DGRAM_QLEN=$m_qlen CALI_RUNNER=$runner
+  case $m_stdout in
+    file | nogrow) sandbox_run "$work/out" "$binary" "$@" >"$work/out/stdout" 2>"$work/out/stderr"; status=$? ;;
+    closed) sandbox_run "$work/out" "$binary" "$@" >&- 2>"$work/out/stderr"; status=$? ;;
+    full) sandbox_run "$work/out" "$binary" "$@" >/dev/full 2>"$work/out/stderr"; status=$? ;;
     deadpipe)
-      # A pipe whose one reader has gone before the tool starts.
       mkfifo "$work/pipe"
       exec {reader}<>"$work/pipe" {writer}>"$work/pipe"
       exec {reader}<&-
-      sandbox_run "$work/out" "$binary" "$@" >&"$writer"; status=$?
+      sandbox_run "$work/out" "$binary" "$@" >&"$writer" 2>"$work/out/stderr"; status=$?
       exec {writer}>&- ;;
   esac
 
   ok=1
-  [ "$status" = 0 ] || fail "exit status $status, not 0"
-  if [ -n "$tracer" ]; then
-    strace_ended
-    file_calls_kept || fail "the factory files or the nodes used otherwise than promised (above)"
-  fi
+  [ "$status" = 0 ] || fail "exit status $status, not 0: $(head -c 300 "$work/out/stderr")"
   local line
   while IFS= read -r line; do printf '%b' "$line"; done <"$work/expected" >"$work/expected.stdout"
-  [ "$mode" = nogrow ] && head -c "$Stdout_Room" "$work/expected.stdout" >"$work/expected.stdout.cut" &&
+  [ "$m_stdout" = nogrow ] && head -c "$Stdout_Room" "$work/expected.stdout" >"$work/expected.stdout.cut" &&
     mv "$work/expected.stdout.cut" "$work/expected.stdout"
   # The sample device's trace is also a fixture, which the liblog build's test holds.
   if [ "$setup $mode" = "sample_device file" ] && ! cmp -s "$work/expected.stdout" "$Sample_Trace"; then
@@ -264,64 +231,44 @@ run_case() {
   if [ -e "$work/out/stdout" ] && ! cmp -s "$work/expected.stdout" "$work/out/stdout"; then
     fail "standard output differs:"; diff -u "$work/expected.stdout" "$work/out/stdout" | sed 's/^/      /'
   fi
-  # Where the lines must be: in the kernel logger's entries beside a logd, or in what
-  # logd or (without a logd) the kernel logger got.
+  if [ -n "$m_strace" ]; then
+    strace_ended
+    file_calls_kept || fail "the factory files or the nodes used otherwise than promised (above)"
+    local reached
+    reached=$([ "$m_klog" = sink ] && wc -l <"$work/expected" || echo 0)
+    log_calls_kept "$reached"
+  fi
+  [ -z "$m_says" ] || grep -q "$m_says" "$work/out/stderr" || fail "the sink did not say '$m_says': $(cat "$work/out/stderr")"
+  # Where the lines must be: in the kernel logger's entries beside a logd, or in what logd
+  # got; each line as logcat would show it as the tool's.
   local header='^D/Velmo_Sensor_Cali: '
-  [ "$mode" = kernelbeside ] && header='^kernel: D/Velmo_Sensor_Cali: '
+  [ "$m_klog" = sink ] && header='^kernel: D/Velmo_Sensor_Cali: '
   if grep -Evq "$header" "$work/out/log"; then
     fail "messages logcat would not show as the tool's D/Velmo_Sensor_Cali:"
     grep -Ev "$header" "$work/out/log" | sed 's/^/      /'
   fi
   sed -E "s|$header||" "$work/out/log" >"$work/out/messages"
-  case $mode in
-    stalledlog)
-      # What the queue took before the reader stalled, and nothing after: the rest is lost.
+  case $m_log in
+    queued)
       head -n "$(wc -l <"$work/out/messages")" "$work/expected" >"$work/expected.cut"
       mv "$work/expected.cut" "$work/expected"
-      [ -s "$work/out/messages" ] || fail "no message reached the stalled log's queue" ;;
-    slowlog)
-      # Whatever found room, in order; the rest is lost once the budget is spent.
+      [ "$mode" = gonelog ] || [ -s "$work/out/messages" ] || fail "no message reached the stalled log's queue" ;;
+    in-order)
       if [ -s "$work/out/messages" ] && in_order "$work/expected" "$work/out/messages"; then
         cp "$work/out/messages" "$work/expected"
       else
         fail "the slow log's messages are not the trace's lines in order"
       fi ;;
-    restartlog)
-      grep -q 'logd restarted' "$work/out/stderr" || fail "logd did not restart: $(cat "$work/out/stderr")" ;;
-    kernellog | kernelbeside | nolog | fifolog)
-      local connects opens writevs entries want_connects=1 lines
-      # The kernel logger's writer never looks for logd.
-      [ "$binary" = "$kernel_binary" ] && want_connects=0
-      connects=$(strace_calls connect) writevs=$(strace_calls writev)
-      opens=$(strace_calls 'open\(at\)\?' ".*\"$Kernel_Log\", O_WRONLY|O_NONBLOCK|O_CLOEXEC")
-      # One writev an entry, of the priority, the tag and its NUL, the text and its NUL.
-      entries=$(strace_calls writev '[0-9]*, \[{iov_base="\\3", iov_len=1}, {iov_base="Velmo_Sensor_Cali\\0", iov_len=18}, {iov_base=.*}\], 3)')
-      [ "$connects" = "$want_connects" ] || fail "$connects connects to logd, not $want_connects"
-      [ "$opens" = 1 ] || fail "$opens opens of $Kernel_Log write-only, non-blocking, close-on-exec, not 1: $(grep -m 2 "$Kernel_Log" "$work/out/strace")"
-      case $mode in nolog | fifolog) : >"$work/expected" ;; esac
-      lines=$(wc -l <"$work/expected")
-      [ "$entries" = "$lines" ] && [ "$writevs" = "$entries" ] ||
-        fail "$writevs writevs, $entries of them of three parts, for $lines lines: $(grep -m 2 'writev(' "$work/out/strace")" ;;
-    gonelog)
-      # What the dying logd's queue took before it stopped reading; the rest is lost, each
-      # message at the cost of one connect at most, and no wait.
-      head -n "$(wc -l <"$work/out/messages")" "$work/expected" >"$work/expected.cut"
-      mv "$work/expected.cut" "$work/expected"
-      local connects
-      connects=$(strace_calls connect)
-      [ "$connects" -le 36 ] || fail "$connects connects for 36 messages: more than one a message" ;;
+    none) : >"$work/expected" ;;
+    late) sed -i "1,${Late_Missed}d" "$work/expected" ;;
   esac
-  # The time from the first node write to the last: what the log held the calibration up;
-  # once logd has gone for good, it holds nothing up.
-  local spread=$Held_Up_Msec from=$N1
-  case $mode in
-    gonelog) spread=$Gone_Held_Up_Msec from=$N2 ;&
-    stalledlog | slowlog)
-      local first last took
-      first=$(stat -c %.9Y "$SANDBOX$from") last=$(stat -c %.9Y "$SANDBOX$N4")
-      took=$(awk -v a="$first" -v b="$last" 'BEGIN { printf "%d", (b - a) * 1000 }')
-      [ "$took" -le "$spread" ] || fail "node writes $took ms apart: more than the $spread ms the log may hold them up" ;;
-  esac
+  if [ -n "$m_held" ]; then
+    local from spread first last took
+    read -r from spread <<<"$m_held"
+    first=$(stat -c %.9Y "$SANDBOX$from") last=$(stat -c %.9Y "$SANDBOX$N4")
+    took=$(awk -v a="$first" -v b="$last" 'BEGIN { printf "%d", (b - a) * 1000 }')
+    [ "$took" -le "$spread" ] || fail "node writes $took ms apart: more than the $spread ms the log may hold them up"
+  fi
   if ! cmp -s "$work/expected" "$work/out/messages"; then
     fail "log messages differ:"; diff -u "$work/expected" "$work/out/messages" | sed 's/^/      /'
   fi
@@ -331,6 +278,7 @@ run_case() {
     cmp -s "$work/want" "$SANDBOX$path" || fail "$path holds $(od -An -c "$SANDBOX$path" | tr -s ' ') not $bytes"
   done <"$work/holds"
   (cd "$SANDBOX" && find . | sort) >"$work/after"
+  [ "$m_log" = late ] && grep -vxF "./${G#/}.plain" "$work/before" >"$work/before.late" && mv "$work/before.late" "$work/before"
   cmp -s "$work/before" "$work/after" || fail "the root changed: $(diff "$work/before" "$work/after" | grep '^[<>]' | tr '\n' ' ')"
 
   sandbox_done
@@ -428,10 +376,36 @@ run_case "logd asks for credentials late: every message still has the tool's pid
 run_case "a queue of 300, as on a phone" qlen300 sample_device
 run_case "logd reads slowly: the run held up a quarter of a second in all" slowlog sample_device
 run_case "logd restarts while the tool runs: the lines after it reach the new one" restartlog sample_device
-run_case "no logd, a kernel logger: one entry a message, one connect, one open" kernellog sample_device
-run_case "neither logd nor a kernel logger: one connect, one open, standard output whole" nolog sample_device
+run_case "logd reads one datagram every 2 ms: every line reaches it, in order" pacedlog sample_device
+run_case "logd comes while the tool runs, a kernel logger there: every line from then on reaches logd, none the kernel logger" latelog sample_device
+run_case "no logd, a kernel logger there: nothing goes to it, one connect a message at most, the run not held" nologd sample_device
+run_case "neither logd nor a kernel logger: standard output whole, the run not held" nolog sample_device
 run_case "logd gone for good while the tool waits: the nodes written at once" gonelog sample_device
-run_case "a FIFO nobody reads at the kernel logger's path, no logd: the run is not held" fifolog sample_device
+run_case "a FIFO nobody reads at the kernel logger's path, no logd: it is never opened" fifolog sample_device
+
+# A run that blocks for good is ended with all it started: here a tracer killed at the
+# sink's limit, whose tracee is left stuck on a FIFO nobody writes, as a tool that opened
+# the kernel logger's path blocking would be. No process is left in the root, and no
+# mount of it anywhere.
+blocked_run() {
+  rm -rf "$work"/* && mkdir "$work/out"
+  sandbox_new
+  mkfifo "$SANDBOX/stuck"
+  Sandbox_Run_Seconds=3 CALI_SINK_MODE="--limit 1" \
+    sandbox_command "$work/out" "$binary" strace -f -o /dev/null /usr/bin/cat /stuck >/dev/null 2>&1
+  local p left=
+  for p in /proc/[0-9]*; do
+    [ "$(readlink "$p/root" 2>/dev/null)" = "$SANDBOX" ] && left="$left ${p#/proc/}($(tr '\0' ' ' <"$p/cmdline"))"
+  done
+  ok=1
+  [ -z "$left" ] || fail "processes left in the root:$left"
+  # shellcheck disable=SC2046 # each process's mounts
+  left=$(grep -lF "$Sandbox_Home" /proc/[0-9]*/mountinfo 2>/dev/null)
+  [ -z "$left" ] || fail "mounts of the root left, in: $left"
+  sandbox_done
+  verdict "a run that blocks for good: no process and no mount of it left" "$ok"
+}
+blocked_run
 
 # The build for a board without logd: the kernel logger gets every line even with a live
 # logd beside it, and logd nothing.

@@ -1,39 +1,46 @@
 // log_sink: plays Android 5.1's logd for one command, judging each datagram by logd's layout.
 //
-//   log_sink [OPTION...] SOCKET OUTPUT COMMAND [ARG...]
+//   log_sink [--mode MODE [ARG...]] [--send-slack MSEC] [--limit SECONDS] SOCKET OUTPUT COMMAND [ARG...]
 //
 // Binds a datagram socket at SOCKET (where init binds /dev/socket/logdw for logd), runs
 // COMMAND, and writes each datagram it receives to OUTPUT on a line of its own:
 //   D/TAG: TEXT             a debug message of the main log, from COMMAND's own process by
 //                           the kernel's credentials, thread id = pid, stamped with the time
-//                           it was sent: the kernel's time of its arrival, at most
-//                           Send_Slack_Seconds off, or earlier by at most --send-slack
+//                           it was sent: not before the previous datagram's arrival, and the
+//                           kernel's time of its own arrival, at most Send_Slack_Seconds off,
+//                           or earlier by at most --send-slack
 //   malformed (WHY): BYTES  anything else, WHY saying what is wrong with it
 // TEXT and BYTES have the bytes outside printable ASCII and the backslash escaped (\n, \\,
 // \xHH), so that `printf %b` gives them back.
-//   --stalled             a logd that has stopped reading: nothing is taken while COMMAND
+// One MODE, the logd it plays (by default one that reads each datagram as it comes):
+//   stalled               a logd that has stopped reading: nothing is taken while COMMAND
 //                         runs, and what the socket queued is written once it has ended
-//   --late-credentials    credentials are asked for only once the first datagram is queued,
+//   late-credentials      credentials are asked for only once the first datagram is queued,
 //                         as when a tool writes before logd has started
-//   --slow MSEC           a logd that reads, but slowly: one datagram every MSEC
-//   --restart-after N     a logd that restarts once it has taken N datagrams: COMMAND is
+//   slow MSEC             a logd that reads, but slowly: one datagram every MSEC
+//   restart-after N       a logd that restarts once it has taken N datagrams: COMMAND is
 //                         stopped, the old socket read out and closed, a new one bound at
 //                         SOCKET, and COMMAND continued
-//   --kernel-log          no logd: SOCKET is the kernel logger's device, made as an empty
-//                         file, and once COMMAND has ended each of its entries (priority,
-//                         tag, NUL, text, NUL) is judged and written to OUTPUT as above
-//   --kernel-log-beside DEVICE
-//                         logd at SOCKET, and the kernel logger's device at DEVICE as well,
-//                         whose entries, judged once COMMAND has ended, follow the
-//                         datagrams' lines in OUTPUT, each line with "kernel: " before it
-//   --gone-after N        a logd that dies for good once it has taken N datagrams: it stops
+//   gone-after N          a logd that dies for good once it has taken N datagrams: it stops
 //                         reading, and Gone_Msec later what its socket queued is read, the
 //                         socket closed and its path removed, as init removes a dead
 //                         service's socket; nothing is bound there again
-//   --send-slack MSEC     how much earlier than its arrival a datagram may be stamped: a
-//                         writer that waited for room in a full queue stamped it before
-//                         the wait
-//   --limit SECONDS       COMMAND is killed if it runs longer (exit 124)
+//   late FIFO FILE        a logd that comes while COMMAND runs: SOCKET is bound only once
+//                         COMMAND has opened FIFO (a file it reads, made a FIFO); then FILE
+//                         is renamed over FIFO, so that COMMAND's later opens find a plain
+//                         file, and last FILE's text is written into the FIFO
+//   kernel-log            no logd: SOCKET is the kernel logger's device, made as an empty
+//                         file, and once COMMAND has ended each of its entries (priority,
+//                         tag, NUL, text, NUL) is judged and written to OUTPUT as above
+//   kernel-log-beside DEVICE
+//                         logd at SOCKET, and the kernel logger's device at DEVICE as well,
+//                         whose entries, judged once COMMAND has ended, follow the
+//                         datagrams' lines in OUTPUT, each line with "kernel: " before it
+// --send-slack MSEC       how much earlier than its arrival a datagram may be stamped: a
+//                         writer that waited for room in a full queue stamped it before the
+//                         wait; only for the modes where a queue fills (stalled, slow,
+//                         gone-after)
+// --limit SECONDS         COMMAND is killed if it runs longer (exit 124)
 // Exits with COMMAND's status (128 + signal if it was killed).
 #include <fcntl.h>
 #include <poll.h>
@@ -112,7 +119,8 @@ struct Run {
     pid_t command;
     double started;
     int out;
-    double send_slack;  // seconds a datagram may be stamped before its arrival
+    double send_slack;        // seconds a datagram may be stamped before its arrival
+    double previous_arrival;  // the kernel's time of the last datagram's arrival, or 0
 };
 
 // Where a payload's tag and text lie.
@@ -178,6 +186,11 @@ std::string Judge(const Run& run, const unsigned char* data, size_t size, pid_t 
     else if (sent < arrived - run.send_slack || sent > arrived + Send_Slack_Seconds)
         snprintf(why, sizeof why, "time %u.%09u, not when it was sent (%.6f)", Le(data + 3, 4), Le(data + 7, 4),
                  arrived);
+    // A writer that takes the time right before each send cannot stamp a datagram before the
+    // previous one was queued: one that did took its time once and used it again.
+    else if (sent < run.previous_arrival)
+        snprintf(why, sizeof why, "time %u.%09u, before the previous datagram's arrival (%.6f)", Le(data + 3, 4),
+                 Le(data + 7, 4), run.previous_arrival);
     return Line(why, found, data, size);
 }
 
@@ -190,7 +203,7 @@ bool Write_Line(const Run& run, const std::string& line)
 }
 
 // Returns true when a datagram was there to take.
-bool Take_Message(const Run& run, int sock)
+bool Take_Message(Run& run, int sock)
 {
     static unsigned char data[65536];
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred)) + CMSG_SPACE(sizeof(timespec))];
@@ -215,22 +228,31 @@ bool Take_Message(const Run& run, int sock)
         }
     }
     Write_Line(run, Judge(run, data, static_cast<size_t>(size), sender, arrived));
+    run.previous_arrival = arrived;
     return true;
+}
+
+// The whole of the file at PATH, into BYTES; false (and said) if it cannot be read.
+bool Read_File(const char* path, std::string& bytes)
+{
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return Fail(path), false;
+    char chunk[65536];
+    ssize_t got;
+    while ((got = read(fd, chunk, sizeof chunk)) > 0)
+        bytes.append(chunk, static_cast<size_t>(got));
+    close(fd);
+    return got == 0 || (Fail(path), false);
 }
 
 // The kernel logger's entries, as a plain file holds them one after another: each must be
 // a whole payload. The driver takes pid and time itself, so there is nothing else to judge.
 bool Judge_Kernel_Log(const Run& run, const char* path, const char* prefix)
 {
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return Fail(path), false;
     std::string bytes;
-    char chunk[65536];
-    ssize_t got;
-    while ((got = read(fd, chunk, sizeof chunk)) > 0)
-        bytes.append(chunk, static_cast<size_t>(got));
-    close(fd);
+    if (!Read_File(path, bytes))
+        return false;
     const unsigned char* at = reinterpret_cast<const unsigned char*>(bytes.data());
     const unsigned char* const end = at + bytes.size();
     while (at < end) {
@@ -272,7 +294,7 @@ int Bind_Logd(const sockaddr_un& address, bool credentials)
 // logd restarting while the command runs: the command held still meanwhile, so that what
 // it sent before is all read from the old socket and what it sends after finds the new one.
 // False if the command ended first (its status is then in STATUS) or on an error.
-bool Restart_Logd(const Run& run, const sockaddr_un& address, int& sock, int& status, bool& ended)
+bool Restart_Logd(Run& run, const sockaddr_un& address, int& sock, int& status, bool& ended)
 {
     if (kill(run.command, SIGSTOP) < 0 || waitpid(run.command, &status, WUNTRACED) != run.command)
         return Fail("stopping the command"), false;
@@ -300,50 +322,109 @@ bool Make_Kernel_Log(const char* path)
     return true;
 }
 
+// The modes, each with its arguments' count, and whether a writer may wait on its full queue.
+struct Mode {
+    const char* name;
+    int arguments;
+    bool queue_fills;
+};
+constexpr Mode Modes[] = {
+    {"read", 0, false},     {"stalled", 0, true},       {"late-credentials", 0, false},
+    {"slow", 1, true},      {"restart-after", 1, false}, {"gone-after", 1, true},
+    {"late", 2, false},     {"kernel-log", 0, false},    {"kernel-log-beside", 1, false},
+};
+
+// logd coming late: once COMMAND has opened FIFO (a writer's open that does not wait
+// succeeds only once a reader is there), the socket is bound, then the text goes into the
+// FIFO and the plain file is renamed over it. False on an error; WAITING stays true until
+// COMMAND has opened the FIFO.
+bool Come_Late(const char* fifo, const char* file, const sockaddr_un& address, int& sock, bool& waiting)
+{
+    const int writer = open(fifo, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (writer < 0 && errno == ENXIO)
+        return true;
+    if (writer < 0)
+        return Fail(fifo), false;
+    // COMMAND's open has returned, and its read waits for the text: the socket and the plain
+    // file are in place before it has the text, so before it logs or opens the file again.
+    waiting = false;
+    std::string text;
+    bool fed = Read_File(file, text) && (sock = Bind_Logd(address, true)) >= 0;
+    if (fed && rename(file, fifo) < 0)
+        fed = (Fail(file), false);
+    if (fed && write(writer, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+        fed = (Fail(fifo), false);
+    close(writer);
+    return fed;
+}
+
+// The first process of a pid namespace (the sandbox's) takes in what its processes leave,
+// such as a detached strace still writing its last lines: it is given Orphan_Msec to end
+// before the sink ends, and the namespace with it, killing whatever is left.
+constexpr int Orphan_Msec = 5000;
+void Reap_Orphans()
+{
+    const double until = Now() + Orphan_Msec / 1000.0;
+    while (waitpid(-1, nullptr, WNOHANG) >= 0 && Now() < until)
+        (void)poll(nullptr, 0, 5);
+}
+
+int Usage(const char* why)
+{
+    fprintf(stderr, "log_sink: %s\nusage: log_sink [--mode MODE [ARG...]] [--send-slack MSEC] [--limit SECONDS] SOCKET OUTPUT"
+                    " COMMAND [ARG...]\n  MODE: read, stalled, late-credentials, slow MSEC, restart-after N, gone-after N,"
+                    " late FIFO FILE, kernel-log, kernel-log-beside DEVICE\n", why);
+    return 125;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    bool stalled = false, late_credentials = false, kernel_log = false;
-    const char* kernel_log_beside = nullptr;
+    const Mode* mode = &Modes[0];
+    const char* mode_arg[2] = {nullptr, nullptr};
+    bool mode_given = false, slack_given = false;
     double limit = 0, send_slack = Send_Slack_Seconds;
-    int slow_msec = 0;
-    long restart_after = 0, gone_after = 0;
     for (; argc > 1 && strncmp(argv[1], "--", 2) == 0; argc--, argv++) {
-        if (strcmp(argv[1], "--stalled") == 0)
-            stalled = true;
-        else if (strcmp(argv[1], "--late-credentials") == 0)
-            late_credentials = true;
-        else if (strcmp(argv[1], "--kernel-log") == 0)
-            kernel_log = true;
-        else if (strcmp(argv[1], "--limit") == 0 && argc > 2) {
+        if (strcmp(argv[1], "--mode") == 0 && argc > 2 && !mode_given) {
+            mode = nullptr;
+            for (const Mode& m : Modes)
+                if (strcmp(argv[2], m.name) == 0)
+                    mode = &m;
+            if (!mode)
+                return Usage("no such mode");
+            if (argc < 3 + mode->arguments)
+                return Usage("the mode's arguments are missing");
+            for (int i = 0; i < mode->arguments; i++)
+                mode_arg[i] = argv[3 + i];
+            argc -= 1 + mode->arguments, argv += 1 + mode->arguments;
+            mode_given = true;
+        } else if (strcmp(argv[1], "--limit") == 0 && argc > 2) {
             limit = atof(argv[2]);
-            argc--, argv++;
-        } else if (strcmp(argv[1], "--slow") == 0 && argc > 2) {
-            slow_msec = atoi(argv[2]);
-            argc--, argv++;
-        } else if (strcmp(argv[1], "--restart-after") == 0 && argc > 2) {
-            restart_after = atol(argv[2]);
             argc--, argv++;
         } else if (strcmp(argv[1], "--send-slack") == 0 && argc > 2) {
             send_slack = atoi(argv[2]) / 1000.0;
-            argc--, argv++;
-        } else if (strcmp(argv[1], "--gone-after") == 0 && argc > 2) {
-            gone_after = atol(argv[2]);
-            argc--, argv++;
-        } else if (strcmp(argv[1], "--kernel-log-beside") == 0 && argc > 2) {
-            kernel_log_beside = argv[2];
+            slack_given = true;
             argc--, argv++;
         } else
-            argc = 0;
+            return Usage(mode_given && strcmp(argv[1], "--mode") == 0 ? "one mode at a time" : "no such option");
     }
-    if (argc < 4) {
-        fprintf(stderr,
-                "usage: log_sink [--stalled | --late-credentials | --slow MSEC | --restart-after N | --gone-after N |"
-                " --kernel-log | --kernel-log-beside DEVICE] [--send-slack MSEC]"
-                " [--limit SECONDS] SOCKET OUTPUT COMMAND [ARG...]\n");
-        return 125;
-    }
+    if (argc < 4)
+        return Usage("SOCKET, OUTPUT and COMMAND are needed");
+    // A writer stamps a datagram before it waits, so a slack is only for a queue that fills.
+    if (slack_given && !mode->queue_fills)
+        return Usage("--send-slack is for a mode whose queue fills (stalled, slow, gone-after)");
+    const auto is = [&](const char* name) { return strcmp(mode->name, name) == 0; };
+    const bool stalled = is("stalled"), kernel_log = is("kernel-log");
+    bool late_credentials = is("late-credentials"), late = is("late");
+    const char* const kernel_log_beside = is("kernel-log-beside") ? mode_arg[0] : nullptr;
+    const int slow_msec = is("slow") ? atoi(mode_arg[0]) : 0;
+    const long restart_after = is("restart-after") ? atol(mode_arg[0]) : 0;
+    const long gone_after = is("gone-after") ? atol(mode_arg[0]) : 0;
+    if ((is("slow") && slow_msec <= 0) || (is("restart-after") && restart_after <= 0) ||
+        (is("gone-after") && gone_after <= 0))
+        return Usage("the mode's count is a number above 0");
+
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (strlen(argv[1]) >= sizeof address.sun_path) {
@@ -356,12 +437,15 @@ int main(int argc, char** argv)
         // The device the tool writes, as a plain file; no logd socket anywhere.
         if (!Make_Kernel_Log(argv[1]))
             return 125;
+    } else if (late) {
+        // Nothing there until COMMAND has opened the FIFO.
+        (void)unlink(address.sun_path);
     } else if ((sock = Bind_Logd(address, !late_credentials)) < 0) {
         return 125;
     }
     if (kernel_log_beside && !Make_Kernel_Log(kernel_log_beside))
         return 125;
-    Run run = {0, Now(), open(argv[2], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644), send_slack};
+    Run run = {0, Now(), open(argv[2], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644), send_slack, 0};
     if (run.out < 0)
         return Fail(argv[2]);
 
@@ -379,6 +463,8 @@ int main(int argc, char** argv)
     long taken = 0;
     double gone_at = 0;  // when a dying logd goes, once it has stopped reading
     while (!ended) {
+        if (late && !Come_Late(mode_arg[0], mode_arg[1], address, sock, late))
+            return 125;
         if (gone_at > 0 && Now() >= gone_at) {
             while (Take_Message(run, sock)) {
             }
@@ -428,6 +514,7 @@ int main(int argc, char** argv)
     }
     if (kernel_log_beside && !Judge_Kernel_Log(run, kernel_log_beside, "kernel: "))
         return 125;
+    Reap_Orphans();
     if (timed_out)
         return 124;
     if (WIFSIGNALED(status))

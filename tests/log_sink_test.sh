@@ -11,6 +11,7 @@ sink=$1 probe=$2
 # get (a glob: pids and the datagram's own bytes vary).
 verdicts=(
   'well formed|D/Velmo_Sensor_Cali: a line\\n'
+  "stamped before the previous one arrived|malformed (time *, before the previous datagram's arrival *): *"
   "header only|malformed (11 bytes: no payload after the header): *"
   "radio log|malformed (log id 1, not main): *"
   "info priority|malformed (priority 4, not debug): *"
@@ -39,7 +40,7 @@ done
 kernel_log() {
   local name=$1 bytes=$2
   shift 2
-  "$sink" --kernel-log "$work/main" "$work/klog" bash -c 'printf "%b" "$1" >"$2"' writer "$bytes" "$work/main"
+  "$sink" --mode kernel-log "$work/main" "$work/klog" bash -c 'printf "%b" "$1" >"$2"' writer "$bytes" "$work/main"
   mapfile -t lines <"$work/klog"
   local want=$# i=0 pattern
   check "kernel log, $name (${#lines[@]} of $want lines)" '[ ${#lines[@]} = $want ]'
@@ -52,4 +53,21 @@ kernel_log() {
 kernel_log "a whole entry, then one of info priority" '\003Velmo_Sensor_Cali\000a line\n\000\004T\000x\000' \
   'D/Velmo_Sensor_Cali: a line\\n' 'malformed (priority 4, not debug): *'
 kernel_log "an entry without its final NUL" '\003Velmo_Sensor_Cali\000cut' 'malformed (no NUL after the text): *'
+
+# Modes it cannot judge, refused before anything runs (125), the command never started.
+refused=(
+  '--mode stalled --mode slow 2'
+  '--send-slack 50'
+  '--mode kernel-log --send-slack 50'
+  '--mode slow 0'
+  '--mode slow'
+  '--mode quick'
+)
+for options in "${refused[@]}"; do
+  rm -f "$work/ran"
+  # shellcheck disable=SC2086 # the options are split on purpose
+  "$sink" $options "$work/sock" "$work/out" touch "$work/ran" 2>/dev/null
+  status=$?
+  check "refused: $options" '[ $status = 125 ] && [ ! -e "$work/ran" ]'
+done
 harness_end

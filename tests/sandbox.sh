@@ -2,9 +2,9 @@
 #
 # Sourced by the end-to-end tests, scripts/sample-device and the benchmark. The root is a
 # folder of plain files: /factory/sensors_cali/ and the four sysfs nodes are fixtures,
-# /dev/socket/logdw is the socket of log_sink, which plays logd; /usr and /proc are the
-# machine's, for the loader, emulators and checkers. The tool runs chrooted into it inside
-# a private mount and network namespace, so nothing it does can reach the machine's own
+# /dev/socket/logdw is the socket of log_sink, which plays logd; /usr is the machine's, for
+# the loader, emulators and checkers, and /proc the run's own. The tool runs chrooted into it inside
+# a private mount, network and pid namespace, so nothing it does can reach the machine's own
 # /factory, /sys or sockets, and the datagram queue is the sandbox's own.
 #
 #   sandbox_new                  make a root with the node folders; sets SANDBOX to it
@@ -19,16 +19,17 @@
 #   sandbox_done                 remove the root
 #
 # Cali_Log_Sink is the path of the log_sink helper; CALI_SINK_MODE, when set, its options
-# (--stalled: a logd that never reads; see log_sink.cpp). CALI_LOG_SOCKET is where it binds
+# (--mode stalled: a logd that never reads; see log_sink.cpp). CALI_LOG_SOCKET is where it binds
 # (/dev/socket/logdw). CALI_DGRAM_QLEN is the length of a datagram socket's queue: 10, a
 # Linux default, unless set (a phone's init sets 300). CALI_RUNNER, when set, is the command
 # that runs the binary (e.g. qemu-arm-static).
 #
-# No run can run away: each is killed after Sandbox_Run_Seconds, and no file it writes (its
-# standard output, the log, a node) may grow past Sandbox_File_Bytes.
+# No run can run away: each is killed after Sandbox_Run_Seconds with every process it
+# started, and no file it writes (its standard output, the log, a node) may grow past
+# Sandbox_File_Bytes.
 
 Sandbox_Tool=/tool/sensor_cali_restore
-Sandbox_Run_Seconds=40
+Sandbox_Run_Seconds=${Sandbox_Run_Seconds:-40}
 Sandbox_File_Bytes=$((16 << 20))
 Cali_Sources=(/factory/sensors_cali/Gsensor_cali.txt /factory/sensors_cali/PLsensor_cali.txt)
 Cali_Nodes=(/sys/class/input/input4/cali /sys/class/input/input1/Velmo_Calibration
@@ -38,7 +39,7 @@ Cali_Nodes=(/sys/class/input/input4/cali /sys/class/input/input1/Velmo_Calibrati
 # it as sandbox_run would, and gives the failing command's own error.
 sandbox_unavailable() (
   if [ "$(id -u)" != 0 ]; then
-    echo "not root: the sandbox needs a private mount and network namespace, bind mounts and chroot"
+    echo "not root: the sandbox needs a private mount, network and pid namespace, bind mounts and chroot"
     exit
   fi
   # The sandbox sets the datagram queue through this /proc and mounts its own from it.
@@ -50,7 +51,7 @@ sandbox_unavailable() (
   sandbox_new
   trap sandbox_done EXIT
   local error
-  error=$(unshare -m -n --propagation private sh -c \
+  error=$(unshare -m -n -p --fork --kill-child --propagation private sh -c \
     'mount --bind -o ro /usr "$1/usr" && mount -t proc proc "$1/proc" &&
      echo 10 >/proc/sys/net/unix/max_dgram_qlen && chroot "$1" /usr/bin/true' \
     probe "$SANDBOX" 2>&1) && return
@@ -117,9 +118,12 @@ sandbox_run() {
 sandbox_command() {
   local out=$1 binary=$2
   shift 2
-  # The tool is bound in for the run only; the binds vanish with the namespace.
+  # The tool is bound in for the run only; the binds vanish with the namespace. The run is
+  # a pid namespace of its own, whose first process (the sink) ends it: whatever the tool,
+  # an emulator or a tracer leave behind is killed with it, and unshare kills it when it is
+  # killed itself, by the time limit or by whoever ended the test.
   timeout --kill-after=5 "$Sandbox_Run_Seconds" prlimit --fsize="$Sandbox_File_Bytes" \
-    unshare -m -n --propagation private bash -c '
+    unshare -m -n -p --fork --kill-child --propagation private bash -c '
     set -e
     root=$1 binds=$2 binary=$3 tool=$4 out=$5 sink=$6 mode=$7 socket=$8 qlen=$9
     shift 9

@@ -1,16 +1,8 @@
-// The message both log writers send, and the kernel logger's device that one of them writes.
+// The message both log writers send.
 #include "trace/log_entry.h"
 
-#include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
-#include <sys/uio.h>
-
-namespace {
-
-const char Kernel_Log_Path[] = "/dev/log/main";
-
-}  // namespace
 
 unsigned char* Log_Entry_Payload(Log_Entry& entry)
 {
@@ -39,22 +31,4 @@ int Format_Log_Entry(Log_Entry& entry, int prio, const char* tag, const char* fm
         return -1;
     entry.text_size = static_cast<size_t>(length) < room ? static_cast<size_t>(length) + 1 : room;
     return length;
-}
-
-int Open_Kernel_Log()
-{
-    // The logger driver's write never blocks, so O_NONBLOCK costs it nothing; anything else
-    // at that path (a FIFO nobody reads) would otherwise hold the run before its first
-    // transfer, for good.
-    return open(Kernel_Log_Path, O_WRONLY | O_CLOEXEC | O_NONBLOCK);
-}
-
-int Write_Kernel_Log(int fd, Log_Entry& entry)
-{
-    // One writev is one entry, of these three parts, as 5.1's liblog for a board without
-    // logd writes it.
-    unsigned char* const payload = Log_Entry_Payload(entry);
-    iovec parts[] = {
-        {payload, 1}, {payload + 1, entry.tag_size}, {payload + 1 + entry.tag_size, entry.text_size}};
-    return writev(fd, parts, 3) < 0 ? -1 : 0;
 }

@@ -1,4 +1,4 @@
-// One log message as both of a 5.1 phone's logs take it, and the kernel logger that takes it.
+// One log message as both of a 5.1 phone's logs take it.
 #pragma once
 
 #include <stdarg.h>
@@ -29,7 +29,6 @@ int Format_Log_Entry(Log_Entry& entry, int prio, const char* tag, const char* fm
 unsigned char* Log_Entry_Payload(Log_Entry& entry);
 size_t Log_Entry_Payload_Size(const Log_Entry& entry);
 
-// The kernel logger's main log, or -1. Never waits for what stands at its path.
-int Open_Kernel_Log();
-// One entry of the kernel logger; -1 if it was refused.
-int Write_Kernel_Log(int fd, Log_Entry& entry);
+// Each writer closes its one descriptor in a destructor of its own. The kernel would close
+// it at exit anyway; closing it there leaves no descriptor the tool opened still open at
+// exit, which memcheck's descriptor check proves.

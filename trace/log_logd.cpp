@@ -1,7 +1,7 @@
 // The Android log of a 5.1 board with logd, where the tool links no liblog: each message is
-// one datagram of logd's own layout on /dev/socket/logdw. Where no logd socket can be
-// connected (a board whose init starts no logd at all), each is one entry of the kernel
-// logger's /dev/log/main instead.
+// one datagram of logd's own layout on /dev/socket/logdw. Nothing else: a board whose logcat
+// reads logd is heard through logd alone, and the kernel logger (log_kernel.cpp) is the
+// writer of a board built without it.
 #include <errno.h>
 #include <poll.h>
 #include <stdint.h>
@@ -26,19 +26,13 @@ constexpr unsigned char Log_Id_Main = 0;
 // message at once: the calibration is never held up by more than this.
 constexpr int64_t Log_Wait_Budget_Nsec = 250 * 1000000LL;
 
-// Where the messages go, chosen at the first one: the run lasts about a millisecond, so a
-// log that is not there then will not be there for the rest. Never both: each line is
-// logged once.
-enum Log_Target { Log_Not_Chosen, Log_Logd, Log_Kernel, Log_Nowhere };
-
 struct Logd_Writer {
-    Log_Target target;
-    int fd;        // logd's socket (-1 while a restarted logd is away), or the kernel logger
+    int fd;        // logd's socket, -1 while it is not connected
     uint16_t tid;  // the tool has one thread, so its id is taken once
     int64_t wait_left_nsec;
 };
 
-Logd_Writer Writer = {Log_Not_Chosen, -1, 0, Log_Wait_Budget_Nsec};
+Logd_Writer Writer = {-1, 0, Log_Wait_Budget_Nsec};
 
 int Connect_Logd()
 {
@@ -62,20 +56,6 @@ int Connect_Logd()
     return fd;
 }
 
-void Choose_Target()
-{
-    Writer.fd = Connect_Logd();
-    if (Writer.fd >= 0) {
-        Writer.target = Log_Logd;
-        Writer.tid = static_cast<uint16_t>(gettid());
-        return;
-    }
-    Writer.fd = Open_Kernel_Log();
-    Writer.target = Writer.fd >= 0 ? Log_Kernel : Log_Nowhere;
-}
-
-// The kernel would close the descriptor at exit anyway; closing it here leaves no
-// descriptor the tool opened still open at exit, which memcheck's descriptor check proves.
 __attribute__((destructor)) void Close_Log()
 {
     if (Writer.fd >= 0)
@@ -104,33 +84,35 @@ bool Wait_For_Room()
     return Writer.wait_left_nsec > 0;
 }
 
-// One datagram to logd. A logd that has restarted leaves the socket dead (ECONNREFUSED,
-// then ENOTCONN): the socket is connected afresh and the message sent once more, so the
-// lines after a restart reach the new logd. One new connect a message at most: a logd
-// that is gone for good (init removes a dead service's socket) costs each later message
-// one failed connect, and never a wait.
+// One send, waiting for room in a full queue out of the run's budget; -1 with errno set.
+int Send_Waiting(const unsigned char* message, size_t size)
+{
+    while (send(Writer.fd, message, size, MSG_NOSIGNAL) < 0) {
+        if ((errno != EAGAIN && errno != EWOULDBLOCK) || !Wait_For_Room())
+            return -1;
+    }
+    return 0;
+}
+
+// One datagram to logd, at the cost of one connect at most. Not connected (logd not there
+// yet at the first message, or gone since), the message is sent only if a connect succeeds
+// now: logd may come while the tool runs, and the lines from then on reach it; one that
+// does not come costs each message one failed connect, and never a wait. A logd that has
+// restarted leaves the socket dead (ECONNREFUSED, then ENOTCONN): the socket is connected
+// afresh and the message sent once more, so the lines after a restart reach the new logd.
 int Send_To_Logd(const unsigned char* message, size_t size)
 {
-    bool reconnected = false;
-    for (;;) {
-        if (Writer.fd >= 0) {
-            if (send(Writer.fd, message, size, MSG_NOSIGNAL) >= 0)
-                return 0;
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                if (!Wait_For_Room())
-                    return -1;
-                continue;
-            }
-            if (errno != ECONNREFUSED && errno != ENOTCONN)
-                return -1;
-            (void)close(Writer.fd);
-            Writer.fd = -1;
-        }
-        if (reconnected)
-            return -1;
-        reconnected = true;
-        Writer.fd = Connect_Logd();
-    }
+    const bool was_connected = Writer.fd >= 0;
+    if (!was_connected && (Writer.fd = Connect_Logd()) < 0)
+        return -1;
+    if (Send_Waiting(message, size) == 0)
+        return 0;
+    if (!was_connected || (errno != ECONNREFUSED && errno != ENOTCONN))
+        return -1;
+    (void)close(Writer.fd);
+    if ((Writer.fd = Connect_Logd()) < 0)
+        return -1;
+    return Send_Waiting(message, size);
 }
 
 void Put_Le(unsigned char* at, uint32_t value, size_t bytes)
@@ -154,16 +136,12 @@ void Put_Logd_Header(Log_Entry& entry)
 
 extern "C" int __android_log_vprint(int prio, const char* tag, const char* fmt, va_list ap)
 {
-    if (Writer.target == Log_Not_Chosen)
-        Choose_Target();
-    if (Writer.target == Log_Nowhere)
-        return -1;
     Log_Entry entry;
     const int length = Format_Log_Entry(entry, prio, tag, fmt, ap);
     if (length < 0)
         return -1;
-    if (Writer.target == Log_Kernel)
-        return Write_Kernel_Log(Writer.fd, entry) < 0 ? -1 : length;
+    if (Writer.tid == 0)
+        Writer.tid = static_cast<uint16_t>(gettid());
     Put_Logd_Header(entry);
     return Send_To_Logd(entry.bytes, Logd_Header_Size + Log_Entry_Payload_Size(entry)) < 0 ? -1 : length;
 }

@@ -346,7 +346,7 @@ why_unopened() {
   case $line in
     !*) say "${line#!}" ;;
     l*) set -- $line
-        say "it is a symbolic link ($1 $2 $3) to $(shift $(($# - 1)); say "$1"): the tool's policy may let it read files on factoryfs and not links (dmesg's denials say)" ;;
+        say "it is a symbolic link ($1 $2 $3) to $(shift $(($# - 1)); say "$1"): its target must be a file on the factory partition that system can read (dmesg's denials say if the policy refused it)" ;;
     *) set -- $line
        say "it is $1 $2 $3: the tool runs as system and opens it read-only, so the line must leave it readable by system (e.g. -rw-r--r-- root root)" ;;
   esac

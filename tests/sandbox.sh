@@ -3,9 +3,9 @@
 # Sourced by the end-to-end tests, scripts/sample-device and the benchmark. The root is a
 # folder of plain files: /factory/sensors_cali/ and the four sysfs nodes are fixtures,
 # /dev/socket/logdw is the socket of log_sink, which plays logd; /usr is the machine's, for
-# the loader, emulators and checkers, and /proc the run's own. The tool runs chrooted into it inside
-# a private mount, network and pid namespace, so nothing it does can reach the machine's own
-# /factory, /sys or sockets, and the datagram queue is the sandbox's own.
+# the loader, emulators and checkers, and /proc the run's own. The tool runs chrooted into
+# it inside a private mount, network and pid namespace, so nothing it does can reach the
+# machine's own /factory, /sys or sockets, and the datagram queue is the sandbox's own.
 #
 #   sandbox_new                  make a root with the node folders; sets SANDBOX to it
 #   sandbox_sample_device        factory files with sample text, the four nodes empty
@@ -19,8 +19,8 @@
 #   sandbox_done                 remove the root
 #
 # Cali_Log_Sink is the path of the log_sink helper; CALI_SINK_MODE, when set, its options
-# (--mode stalled: a logd that never reads; see log_sink.cpp). CALI_LOG_SOCKET is where it binds
-# (/dev/socket/logdw). CALI_DGRAM_QLEN is the length of a datagram socket's queue: 10, a
+# (--mode stalled: a logd that never reads; see log_sink.cpp). CALI_LOG_SOCKET is where it
+# binds (/dev/socket/logdw). CALI_DGRAM_QLEN is the length of a datagram socket's queue: 10, a
 # Linux default, unless set (a phone's init sets 300). CALI_RUNNER, when set, is the command
 # that runs the binary (e.g. qemu-arm-static).
 #

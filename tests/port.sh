@@ -77,9 +77,10 @@ for suite in "${run[@]}"; do
     verdict "ported: $suite passes" 1
   else
     verdict "ported: $suite passes" 0
-    # Its own lines, as ctest printed them on its failure.
+    # Its own lines as ctest printed them on its failure, but for the checks that passed.
     awk -v s="$suite" '$0 ~ "Test +#[0-9]+: " s " " { on = 1; print; next }
-                       on && / Test +#[0-9]+: / { on = 0 } on' "$work/ctest.out" 2>/dev/null | sed 's/^/    /'
+                       on && / Test +#[0-9]+: / { on = 0 } on && !/^ *ok /' "$work/ctest.out" 2>/dev/null |
+      sed 's/^/    /'
   fi
 done
 if [ ${#run[@]} != ${#Suites[@]} ]; then

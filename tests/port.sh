@@ -11,12 +11,21 @@ set -u
 root=$1
 . "$(dirname "$0")/harness.sh"
 
-# The maker's edit: the input devices' numbers and the platform device's name, as path
-# components, wherever a listed file holds them (the nodes' paths, the folders' paths).
-Port='s/\binput4\b/input5/g; s/\binput1\b/input2/g; s/\belan_alsps\b/elan_alsps2/g'
-Old_Names='input4|input1|elan_alsps'
-Ported_Nodes="/sys/class/input/input5/cali /sys/class/input/input2/Velmo_Calibration
-/sys/class/input/input5/bma2x2_cali /sys/devices/platform/elan_alsps2/PL_Calibration"
+# The maker's edit: each input device the table's nodes are under renumbered (inputN to
+# inputN+1) and each platform device renamed (NAME to NAME2), as whole path components,
+# wherever a listed file holds them (the nodes' paths, their folders' paths), in one pass.
+Port_Map=
+while read -r name; do
+  if [[ $name =~ ^input([0-9]+)$ ]]; then new=input$((BASH_REMATCH[1] + 1)); else new=${name}2; fi
+  Port_Map="$Port_Map $name=$new"
+done < <(printf '%s\n' "${Cali_Nodes[@]}" |
+  sed -nE 's#^/sys/class/input/(input[0-9]+)/.*#\1#p; s#^/sys/devices/platform/([^/]+)/.*#\1#p' | sort -u)
+Old_Names=$(tr ' ' '\n' <<<"$Port_Map" | sed -n 's/=.*//p' | paste -sd'|')
+# port FILE...: the edit, in place.
+port() {
+  PORT_MAP=$Port_Map perl -pi -e 'BEGIN { %new = map { split /=/ } split " ", $ENV{PORT_MAP};
+    $old = join "|", map { quotemeta } keys %new } s/\b($old)\b/$new{$1}/g' "$@"
+}
 Suites=(device_files sysfs_labels unit_check end_to_end)
 Sandboxed=(unit_check end_to_end)
 
@@ -24,6 +33,7 @@ Sandboxed=(unit_check end_to_end)
 awk '/^\*\*Nodes at other paths\.\*\*/ { on = 1; next }
      on && /^- `[^`]+`/ { sub(/^- `/, ""); sub(/`.*/, ""); print; listed = 1; next }
      on && listed && !/^  / { exit }' "$root/README.md" >"$work/listed"
+check "the port renames$Port_Map" '[ -n "$Old_Names" ]'
 check "the README lists the files a port edits ($(paste -sd' ' "$work/listed"))" '[ -s "$work/listed" ]'
 
 # The copy: what git tracks and what it would (not what it ignores: the build folders), or
@@ -42,19 +52,23 @@ check "the tree copied" '[ -f "$copy/restore/main.cpp" ] && [ -f "$copy/CMakeLis
 while IFS= read -r file; do
   if [ -f "$copy/$file" ]; then
     cp "$copy/$file" "$work/before"
-    sed -Ei "$Port" "$copy/$file"
+    port "$copy/$file"
     check "$file: a listed file, and the port changed it" '! cmp -s "$work/before" "$copy/$file"'
   else
     verdict "$file: a listed file, and the port changed it: no such file" 0
   fi
 done <"$work/listed"
-check "the ported table's nodes are the new ones" \
-  '[ "$(Cali_Table_File=$copy/restore/main.cpp; cali_table | cut -d" " -f2)" = "$(tr " " "\n" <<<"$Ported_Nodes")" ]'
+# Every node moves: the table's own paths, ported, are the ported table's, and none is the same.
+printf '%s\n' "${Cali_Nodes[@]}" >"$work/nodes"
+cp "$work/nodes" "$work/nodes.ported" && port "$work/nodes.ported"
+check "every node of the ported table moved, as the port moves it ($(paste -sd' ' "$work/nodes.ported"))" \
+  '[ "$(Cali_Table_File=$copy/restore/main.cpp; cali_table | cut -d" " -f2)" = "$(cat "$work/nodes.ported")" ] &&
+   [ -z "$(paste -d" " "$work/nodes" "$work/nodes.ported" | awk "\$1 == \$2")" ]'
 # Another file with an old name holds a copy of a path that the list misses (the README and
 # docs/ tell of the tree's own board, and this test names them).
 grep -rlwE "$Old_Names" "$copy" --exclude='*.md' --exclude=port.sh | sed "s|^$copy/||" >"$work/left"
 check "no file but the listed ones holds a node's path" '[ ! -s "$work/left" ]'
-[ -s "$work/left" ] && sed 's/^/    still holds input4, input1 or elan_alsps: /' "$work/left"
+[ -s "$work/left" ] && sed "s/^/    still holds ${Old_Names//|/, }: /" "$work/left"
 
 # The ported tree built, and its suites run.
 cmake -S "$copy" -B "$copy/build" >"$work/cmake.log" 2>&1 &&

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A board's port to other node paths, made as the README says: a copy of the tree in which
-# both G-sensor inputs are renumbered (input4 to input5, input1 to input2) and the light
+# both G-sensor inputs are renumbered (here input4 to input5, input1 to input2) and the light
 # sensor's platform device renamed (elan_alsps to elan_alsps2), by one text substitution in
 # exactly the files the README's list names ("**Nodes at other paths.**"). The copy is built
 # and held by the suites that hold those files to each other and by the end-to-end rows,

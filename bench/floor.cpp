@@ -3,8 +3,8 @@
 // Four transfers of open, read, close, open, write, close (24 calls); one logd datagram per
 // trace line on one connected /dev/socket/logdw socket that passes credentials; the whole
 // trace in one write of standard output. No stdio, no formatting library: the least a tool
-// can do and still produce the same trace. Its transfer table and trace texts are copies of
-// restore/: they must follow it.
+// can do and still produce the same trace. Its transfers are the tool's table's, which
+// bench/run writes into transfers.inc; its trace texts are copies of restore/'s.
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -150,10 +150,7 @@ int main()
     strcpy(address.sun_path, "/dev/socket/logdw");
     connect(out.log, reinterpret_cast<sockaddr*>(&address), sizeof address);
     out.tid = static_cast<unsigned>(gettid());
-    Transfer(out, "/factory/sensors_cali/Gsensor_cali.txt", "/sys/class/input/input4/cali");
-    Transfer(out, "/factory/sensors_cali/Gsensor_cali.txt", "/sys/class/input/input1/Velmo_Calibration");
-    Transfer(out, "/factory/sensors_cali/Gsensor_cali.txt", "/sys/class/input/input4/bma2x2_cali");
-    Transfer(out, "/factory/sensors_cali/PLsensor_cali.txt", "/sys/devices/platform/elan_alsps/PL_Calibration");
+#include "transfers.inc"  // Transfer(out, SOURCE, NODE); a row of the tool's table
     write(STDOUT_FILENO, out.console.bytes, out.console.size);
     close(out.log);
     return 0;

@@ -1,8 +1,8 @@
 #!/bin/sh
 # The peer a device maker would otherwise write: the same four copies in POSIX shell,
 # at most 39 bytes each and no truncation of the node, one log command per step (on a
-# phone `log -p d -t Velmo_Sensor_Cali`; here logger, to the same socket). Its transfers
-# and trace texts are copies of restore/: they must follow it.
+# phone `log -p d -t Velmo_Sensor_Cali`; here logger, to the same socket). Its trace texts
+# are copies of restore/'s; its transfers the tool's table's, which bench/run appends.
 log() { logger -u /dev/socket/logdw --socket-errors=off -t Velmo_Sensor_Cali -p user.debug -- "$1"; echo "$1"; }
 
 # Sets count and v1 v2 v3 to the leading integers of $1, as far as three.
@@ -41,8 +41,4 @@ transfer() {
   log "Read_Sensor_Calibration [out]"
 }
 
-transfer /factory/sensors_cali/Gsensor_cali.txt /sys/class/input/input4/cali
-transfer /factory/sensors_cali/Gsensor_cali.txt /sys/class/input/input1/Velmo_Calibration
-transfer /factory/sensors_cali/Gsensor_cali.txt /sys/class/input/input4/bma2x2_cali
-transfer /factory/sensors_cali/PLsensor_cali.txt /sys/devices/platform/elan_alsps/PL_Calibration
-exit 0
+# bench/run appends a "transfer SOURCE NODE" line a row of the tool's table, then "exit 0".

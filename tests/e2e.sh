@@ -127,7 +127,6 @@ Restart_After=12
 Gone_After=1
 Late_Missed=3
 Kernel_Log=/dev/log/main
-Sample_Trace=$(dirname "$0")/sample_device.trace
 
 # The modes, one a row: how the run is made and how its log is judged.
 #   stdout   file; closed; full (/dev/full); deadpipe (a pipe whose reader has gone);
@@ -224,9 +223,10 @@ run_case() {
   while IFS= read -r line; do printf '%b' "$line"; done <"$work/expected" >"$work/expected.stdout"
   [ "$m_stdout" = nogrow ] && head -c "$Stdout_Room" "$work/expected.stdout" >"$work/expected.stdout.cut" &&
     mv "$work/expected.stdout.cut" "$work/expected.stdout"
-  # The sample device's trace is also a fixture, which the liblog build's test holds.
-  if [ "$setup $mode" = "sample_device file" ] && ! cmp -s "$work/expected.stdout" "$Sample_Trace"; then
-    fail "$Sample_Trace is not the sample device's trace:"; diff -u "$Sample_Trace" "$work/expected.stdout" | sed 's/^/      /'
+  # The sample device's trace as sandbox.sh gives it, which the liblog build's test holds.
+  if [ "$setup $mode" = "sample_device file" ] && ! cmp -s "$work/expected.stdout" <(sandbox_sample_trace); then
+    fail "sandbox_sample_trace is not the sample device's trace:"
+    diff -u <(sandbox_sample_trace) "$work/expected.stdout" | sed 's/^/      /'
   fi
   if [ -e "$work/out/stdout" ] && ! cmp -s "$work/expected.stdout" "$work/out/stdout"; then
     fail "standard output differs:"; diff -u "$work/expected.stdout" "$work/out/stdout" | sed 's/^/      /'

@@ -1,13 +1,12 @@
 #!/usr/bin/env bash
 # A build against the platform's liblog: the log call is liblog's, not the tool's own
 # writer, and on the sample device it prints the sample device's trace
-# (sample_device.trace, the lines the end-to-end cases expect of it).
+# (sandbox_sample_trace, the lines the end-to-end cases expect of it).
 #
 #   liblog_build.sh BINARY LOG_SINK
 set -u
 binary=$1
 Cali_Log_Sink=$2
-expected=$(dirname "$0")/sample_device.trace
 . "$(dirname "$0")/harness.sh"
 
 check "linked against liblog" 'ldd "$binary" | grep -q "liblog\.so"'
@@ -23,8 +22,9 @@ if [ -z "$why" ]; then
   sandbox_run "$work" "$binary" >"$work/stdout"
   status=$?
   sandbox_done
+  sandbox_sample_trace >"$work/expected"
   check "exit status 0" '[ "$status" = 0 ]'
-  check "the sample device's trace on standard output" 'diff -u "$expected" "$work/stdout"'
+  check "the sample device's trace on standard output" 'diff -u "$work/expected" "$work/stdout"'
 elif [ "$(id -u)" = 0 ]; then
   verdict "the sample device's trace on standard output: $why" 0
 else

@@ -9,6 +9,7 @@
 #
 #   sandbox_new                  make a root with the node folders; sets SANDBOX to it
 #   sandbox_sample_device        factory files with sample text, the four nodes empty
+#   sandbox_sample_trace         prints the trace the tool gives on the sample device
 #   sandbox_bind SOURCE PATH     bind SOURCE over PATH (inside the root) for the run
 #   sandbox_run OUT BINARY ARG…  run BINARY as /tool/sensor_cali_restore, with this standard output;
 #                                the log goes to OUT/log (log_sink's lines); returns the tool's status
@@ -31,9 +32,28 @@
 Sandbox_Tool=/tool/sensor_cali_restore
 Sandbox_Run_Seconds=${Sandbox_Run_Seconds:-40}
 Sandbox_File_Bytes=$((16 << 20))
-Cali_Sources=(/factory/sensors_cali/Gsensor_cali.txt /factory/sensors_cali/PLsensor_cali.txt)
-Cali_Nodes=(/sys/class/input/input4/cali /sys/class/input/input1/Velmo_Calibration
-  /sys/class/input/input4/bma2x2_cali /sys/devices/platform/elan_alsps/PL_Calibration)
+
+# The paths are the tool's own table's (Cali_Transfer_List in restore/main.cpp), read from
+# its source, so that a board's port of the paths is a port of every test too. The cases
+# know its shape: the G-sensor file to three nodes, then the light sensor's file to one.
+#   Cali_Sources   the two factory files, G-sensor's first
+#   Cali_Nodes     the four nodes, in the table's order
+#   Cali_Row_Sources  each node's factory file
+Cali_Table_File=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/restore/main.cpp
+cali_table() {
+  sed -n '/Cali_Transfer_List\[\] = {/,/^};/ s/^ *{"\([^"]*\)", *"\([^"]*\)"},*$/\1 \2/p' "$Cali_Table_File"
+}
+Cali_Nodes=() Cali_Row_Sources=()
+while read -r source node; do
+  Cali_Row_Sources+=("$source") Cali_Nodes+=("$node")
+done < <(cali_table)
+Cali_Sources=("${Cali_Row_Sources[0]:-}" "${Cali_Row_Sources[3]:-}")
+if [ ${#Cali_Nodes[@]} != 4 ] || [ "${Cali_Row_Sources[1]}" != "${Cali_Sources[0]}" ] ||
+   [ "${Cali_Row_Sources[2]}" != "${Cali_Sources[0]}" ] || [ "${Cali_Sources[0]}" = "${Cali_Sources[1]}" ]; then
+  echo "sandbox.sh: $Cali_Table_File: Cali_Transfer_List is not one file to three nodes, then another to one" \
+    "({\"SOURCE\", \"NODE\"}, a row a line): read ${#Cali_Nodes[@]} rows" >&2
+  exit 2
+fi
 
 # Says why the sandbox cannot be made here, or nothing: it makes one and runs a program in
 # it as sandbox_run would, and gives the failing command's own error.
@@ -101,6 +121,20 @@ sandbox_sample_device() {
   printf '%b' "$Sample_PLsensor_Text" >"$SANDBOX${Cali_Sources[1]}"
   local node
   for node in "${Cali_Nodes[@]}"; do : >"$SANDBOX$node"; done
+}
+
+# The sample device's trace, as the tool prints it on standard output.
+sandbox_sample_trace() {
+  local i text count values
+  for i in "${!Cali_Nodes[@]}"; do
+    text=$Sample_Gsensor_Text
+    [ "${Cali_Row_Sources[i]}" = "${Cali_Sources[1]}" ] && text=$Sample_PLsensor_Text
+    count=$(printf '%b' "$text" | wc -c)
+    values=$(printf '%b' "$text" | awk '{ print $1 ", " $2 ", " $3 }')
+    printf 'Read_Sensor_Calibration [in]\nFile_Str = %s\nSys_Str = %s\n' "${Cali_Row_Sources[i]}" "${Cali_Nodes[i]}"
+    printf 'read %s bytes\nString_TMP = "%b"\nsscanf 3 numbers\n(%s)\n' "$count" "$text" "$values"
+    printf 'write %s bytes\nRead_Sensor_Calibration [out]\n' "$count"
+  done
 }
 
 sandbox_bind() {

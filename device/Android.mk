@@ -1,7 +1,9 @@
-# sensor_cali_restore for a 5.1 device tree. Its sources are one folder up, beside the
-# CMake build the tests use. The log writer is the board's choice, as liblog's is: logd's,
-# or the kernel logger's where TARGET_USES_LOGD is false. No liblog: this early in the
-# boot its lines would reach logd with pid 0.
+# sensor_cali_restore for a 5.1, 6.0 or 7.1 device tree. Its sources are one folder up,
+# beside the CMake build the tests use. The log writer is the board's choice, as liblog's
+# is: logd's, or the kernel logger's where TARGET_USES_LOGD is false on a release that
+# still has one (5.1 and 6.0, SDK 22 and 23; 7.1's liblog, SDK 25, writes logd only and
+# reads no TARGET_USES_LOGD). No liblog: this early in the boot its lines would reach logd
+# with pid 0.
 LOCAL_PATH := $(call my-dir)/..
 
 include $(CLEAR_VARS)
@@ -12,10 +14,10 @@ LOCAL_SRC_FILES := \
     restore/calibration.cpp \
     trace/cali_print.cpp \
     trace/log_entry.cpp
-ifneq ($(TARGET_USES_LOGD),false)
-LOCAL_SRC_FILES += trace/log_logd.cpp
-else
+ifeq ($(TARGET_USES_LOGD)$(filter-out 21 22 23,$(PLATFORM_SDK_VERSION)),false)
 LOCAL_SRC_FILES += trace/log_kernel.cpp
+else
+LOCAL_SRC_FILES += trace/log_logd.cpp
 endif
 LOCAL_CFLAGS := -Wall -Wextra -Werror
 # 5.1's gcc 4.8/4.9 takes gnu++98 unless told.

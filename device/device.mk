@@ -1,4 +1,4 @@
-# Product makefile of the tool for a device tree (Android 5.1). The device's product
+# Product makefile of the tool for a device tree (Android 5.1, 6.0 or 7.1). The device's product
 # makefile inherits it, with the one line that names where this folder sits:
 #   $(call inherit-product, vendor/<maker>/sensor_cali_restore/device/device.mk)
 #
@@ -11,7 +11,8 @@ PRODUCT_COPY_FILES += \
     $(SENSOR_CALI_RESTORE_DIR)/device/init.sensor_cali_restore.rc:root/init.sensor_cali_restore.rc
 
 # The rest is the board's. In its BoardConfig.mk, read after the product makefiles, so
-# SENSOR_CALI_RESTORE_DIR is set by then (this release still unions policy files by name):
+# SENSOR_CALI_RESTORE_DIR is set by then (5.1 still unions policy files by name; 6.0 and
+# 7.1 take every file of the folder and only warn of the UNION line, so it can stay):
 #   BOARD_SEPOLICY_DIRS += $(SENSOR_CALI_RESTORE_DIR)/device/sepolicy
 #   BOARD_SEPOLICY_UNION += sensor_cali_restore.te file_contexts
 #

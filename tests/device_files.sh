@@ -84,14 +84,16 @@ check "restorecon of exactly the tool's four nodes" 'cmp -s "$work/nodes" "$work
 check "restorecon in \"on boot\", before the first chown" '
   awk '\''$1 == "on" { trigger = $2 } $1 == "restorecon" && trigger == "boot" { labelled = 1 }
        $1 == "chown" { exit !labelled }'\'' "$rc"'
-# file_contexts names each of them by that path, with one line, and no other /sys path.
+# file_contexts names each of them by that path, with one line, and no other /sys path
+# but an input node's real path on any board (/sys/devices/.*/input/, for the class path's
+# /sys/class/input/: tests/sysfs_labels.sh holds those).
 nodes_matched() {
   local line node count
   while read -r line; do
     grep -Eqx "${line%% *}" "$work/nodes" || { echo "    $line matches none of the nodes"; return 1; }
-  done < <(grep '^/sys/' "$root/device/sepolicy/file_contexts")
+  done < <(grep '^/sys/' "$root/device/sepolicy/file_contexts" | sed 's|^/sys/devices/\.\*/input/|/sys/class/input/|')
   while read -r node; do
-    count=$(grep '^/sys/' "$root/device/sepolicy/file_contexts" | awk '{ print $1 }' |
+    count=$(grep '^/sys/' "$root/device/sepolicy/file_contexts" | grep -v '^/sys/devices/\.\*/' | awk '{ print $1 }' |
       while read -r pattern; do [[ $node =~ ^($pattern)$ ]] && echo; done | wc -l)
     [ "$count" = 1 ] || { echo "    $node matched by $count lines"; return 1; }
   done <"$work/nodes"
@@ -156,7 +158,10 @@ domain=$(sed -n 's/^u:object_r:\(.*\)_exec:s0$/\1/p' <<<"$exec_context")
 check "file_contexts labels /system/bin/$module as a domain's entry point (${exec_context:-no line})" '[ -n "$domain" ]'
 # The policy's statements without comments, one a line: "allow S T:C P", "neverallow ...",
 # "type NAME, ATTRIBUTE...", "MACRO(ARGS)", each brace set and its words on one line.
-sed 's/#.*//' "$te" | tr '\n' ' ' | sed 's/;/;\n/g; s/)/)\n/g' | sed 's/^ *//; s/  */ /g' | grep . >"$work/te"
+# Read as 5.1's base makes it: a choice by release, ifdef(`unconfined_domain', A, B), is A.
+sed 's/#.*//' "$te" | tr '\n' ' ' |
+  perl -pe 's/ifdef\(`unconfined_domain\x27,\s*(`((?:[^`\x27]++|(?1))*)\x27)(?:,\s*(?1))?\)/$2/g' |
+  sed 's/;/;\n/g; s/)/)\n/g' | sed 's/^ *//; s/  */ /g' | grep . >"$work/te"
 check "the .te makes $domain a daemon domain, entered from init by its label (init_daemon_domain)" \
   'grep -Eq "^type $domain, *([a-z_]+, *)*domain[,;]" "$work/te" && grep -Eq "^type ${domain}_exec, *exec_type, *file_type;" "$work/te" &&
    grep -qx "init_daemon_domain($domain)" "$work/te"'

@@ -60,11 +60,12 @@
 
 namespace {
 
-// logd's layout (system/core/logd/LogListener.cpp of Android 5.1): an 11-byte header of log
-// id, thread id, seconds and nanoseconds, then priority, tag, NUL, text, NUL; at most 4076
-// bytes of payload are read.
+// logd's layout (system/core/logd/LogListener.cpp of Android 5.1, the same on 6.0 and 7.1):
+// an 11-byte header of log id, thread id, seconds and nanoseconds, then priority, tag, NUL,
+// text, NUL; at most 4068 bytes of payload are read, as 7.1's logd reads (5.1's and 6.0's
+// read 4076): what one would cut, the smallest cuts.
 constexpr size_t Header_Size = 11;
-constexpr size_t Payload_Max = 4076;
+constexpr size_t Payload_Max = 4068;
 constexpr unsigned Log_Id_Main = 0;
 constexpr unsigned Priority_Debug = 3;
 // How far a message's time may lie outside the command's run.

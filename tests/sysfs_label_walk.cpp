@@ -1,5 +1,6 @@
-// sysfs_label_walk: what a /sys relabelling walk of Android 5.1 makes of given file_contexts
-// lines: init's restorecon_recursive("/sys") at start, ueventd's of each device's folder.
+// sysfs_label_walk: what a /sys relabelling walk of Android 5.1, 6.0 or 7.1 makes of given
+// file_contexts lines: init's restorecon_recursive("/sys") at start, ueventd's of each
+// device's folder.
 //
 //   sysfs_label_walk FILE_CONTEXTS TREE [KEY_ROOT]
 //       Walks TREE as 5.1's libselinux does (fts, physical: links are not followed), each
@@ -9,8 +10,9 @@
 //         enter KEY           each directory the walk enters
 //         label KEY CONTEXT   each file there that one of the lines labels
 //   sysfs_label_walk --lookup FILE_CONTEXTS KEY...
-//       The label each KEY gets as a regular file, looked up by that path as given, as a
-//       non-recursive restorecon of init's looks it up, or "none".
+//       The label each KEY gets as a regular file, looked up by that path as given, or
+//       "none": as 5.1's restorecon of init's looks a node up by the path it is given, and
+//       6.0's and 7.1's by its real path (the caller resolves it).
 #include <fts.h>
 #include <selinux/label.h>
 #include <selinux/selinux.h>

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# The project's /sys lines of file_contexts, on Android 5.1's /sys walks: init relabels all
-# of /sys at start and ueventd each device's folder, and the walk skips a folder that no
-# line could match at or below. The lines must send it into no folder but those on the way
-# to the four nodes, as the tool opens them, and still label those four by those paths,
-# which is how the .rc's restorecon looks them up. Read-only: the machine's /sys is only
-# walked.
+# The project's /sys lines of file_contexts, as each release's labelling looks the nodes up.
+# 5.1's restorecon (the .rc's) looks a node up by the path the tool opens; 6.0's and 7.1's
+# resolve the class links first, and the /sys walks (init's of all of /sys at start,
+# ueventd's of each device's folder) never follow one: both look it up by its real path,
+# which the board's kernel chooses. On two boards' /sys in small, the lines must label the
+# four nodes by either path, and nothing else. Read-only: the machine's /sys is only walked.
 #
 #   sysfs_labels.sh SOURCE_DIR SYSFS_LABEL_WALK
 set -u
@@ -13,60 +13,79 @@ root=$1 walk=$2
 
 grep -E '^/sys/' "$root/device/sepolicy/file_contexts" >"$work/file_contexts"
 grep -o '"/sys/[^"]*"' "$root/restore/main.cpp" | tr -d '"' >"$work/nodes"
-# entered_outside WALK_OUTPUT: the folders entered that are not on the way to a node, one
-# a line. On the way is a path that a node's path begins with: the node's ancestors, and,
-# as the walk matches the lines' text, a folder whose name begins a name of the path
-# (/sys/dev, of /sys/devices: the walk lists it and goes no deeper).
-entered_outside() {
-  sed -n 's/^enter //p' "$1" |
-    awk 'NR == FNR { node[NR] = $0; nodes = NR; next }
-         { for (i = 1; i <= nodes; i++) if (index(node[i], $0) == 1) next; print }' "$work/nodes" -
-}
+Node_Label=u:object_r:sysfs_sensor_cali:s0
 
 check "file_contexts has /sys lines" '[ -s "$work/file_contexts" ]'
 "$walk" --lookup "$work/file_contexts" $(cat "$work/nodes") >"$work/lookups"
-check "each node, looked up by the path the tool opens, is sysfs_sensor_cali" \
-  '[ "$(grep -c " u:object_r:sysfs_sensor_cali:s0$" "$work/lookups")" = 4 ] || { sed "s/^/    /" "$work/lookups"; false; }'
+check "each node, looked up by the path the tool opens (5.1's restorecon), is sysfs_sensor_cali" \
+  '[ "$(grep -c " $Node_Label$" "$work/lookups")" = 4 ] || { sed "s/^/    /" "$work/lookups"; false; }'
 
-# A phone's /sys in small: the input devices under a bus and in the virtual tree, reached by
-# the class links; the light sensor on the platform bus; other devices beside them.
-phone=$work/phone/sys
-input4=$phone/devices/soc.0/78b6000.i2c/i2c-0/0-0018/input/input4
-input1=$phone/devices/virtual/input/input1
-mkdir -p "$input4" "$input1" "$phone/devices/platform/elan_alsps" "$phone/devices/platform/gpio-keys/input/input0" \
-  "$phone/devices/virtual/net/lo" "$phone/class/input" "$phone/class/net" "$phone/kernel/mm"
-touch "$input4"/{cali,bma2x2_cali,name} "$input1"/{Velmo_Calibration,name} \
-  "$phone/devices/platform/elan_alsps"/{PL_Calibration,name} "$phone/devices/virtual/net/lo/mtu"
-ln -s ../../devices/soc.0/78b6000.i2c/i2c-0/0-0018/input/input4 "$phone/class/input/input4"
-ln -s ../../devices/virtual/input/input1 "$phone/class/input/input1"
-ln -s ../../devices/virtual/net/lo "$phone/class/net/lo"
+# make_phone NAME INPUT4_FOLDER INPUT1_FOLDER: a phone's /sys in small, at $work/NAME/sys:
+# the two input devices where that board's kernel puts them (below /sys/devices), reached by
+# the class links; the light sensor on the platform bus; other devices beside them, one an
+# input device whose driver has a node of the same name (cali), which is not the tool's.
+make_phone() {
+  local sys=$work/$1/sys
+  mkdir -p "$sys/devices/$2" "$sys/devices/$3" "$sys/devices/platform/elan_alsps" \
+    "$sys/devices/platform/gpio-keys/input/input0" "$sys/devices/virtual/net/lo" "$sys/class/input" \
+    "$sys/class/net" "$sys/kernel/mm"
+  touch "$sys/devices/$2"/{cali,bma2x2_cali,name} "$sys/devices/$3"/{Velmo_Calibration,name} \
+    "$sys/devices/platform/elan_alsps"/{PL_Calibration,name} "$sys/devices/platform/gpio-keys/input/input0"/{cali,name} \
+    "$sys/devices/virtual/net/lo/mtu"
+  ln -s "../../devices/$2" "$sys/class/input/input4"
+  ln -s "../../devices/$3" "$sys/class/input/input1"
+  ln -s ../../devices/platform/gpio-keys/input/input0 "$sys/class/input/input0"
+  ln -s ../../devices/virtual/net/lo "$sys/class/net/lo"
+}
+# real_paths NAME: each node's real path on that phone, as /sys/..., in the nodes' order.
+real_paths() {
+  local sys node
+  sys=$(cd "$work/$1/sys" && pwd -P)
+  while read -r node; do
+    node=$(realpath "$sys${node#/sys}") && echo "/sys${node#"$sys"}"
+  done <"$work/nodes"
+}
 
-# walk_phone FILE_CONTEXTS OUTPUT: init's walk of the phone's /sys with those lines.
-walk_phone() { "$walk" "$1" "$phone" /sys >"$2"; }
+# A Qualcomm-like board (the accelerometer on an i2c bus of soc.0, the compass a virtual
+# input device) and a MediaTek-like one (both on i2c buses under platform/, probed the other
+# way round).
+make_phone qcom soc.0/78b6000.i2c/i2c-0/0-0018/input/input4 virtual/input/input1
+make_phone mtk platform/11009000.i2c/i2c-2/2-0018/input/input4 platform/11007000.i2c/i2c-0/0-000c/input/input1
+for phone in qcom mtk; do
+  sys=$work/$phone/sys
+  real_paths "$phone" >"$work/$phone.real"
+  "$walk" --lookup "$work/file_contexts" $(cat "$work/$phone.real") >"$work/$phone.lookups"
+  check "$phone: each node, looked up by its real path (6.0's and 7.1's restorecon), is sysfs_sensor_cali" \
+    '[ "$(grep -c " $Node_Label$" "$work/$phone.lookups")" = 4 ] || { sed "s/^/    /" "$work/$phone.lookups"; false; }'
+  # init's walk: the four nodes at their real paths get the label, no other file does.
+  "$walk" "$work/file_contexts" "$sys" /sys >"$work/$phone.walk"
+  echo "  $phone: init's walk enters $(grep -c '^enter ' "$work/$phone.walk") folders"
+  check "$phone: init's walk labels the four nodes at their real paths, and nothing else" \
+    '[ "$(grep "^label " "$work/$phone.walk" | sort)" = "$(sed "s/\$/ $Node_Label/; s/^/label /" "$work/$phone.real" | sort)" ] ||
+     { grep "^label " "$work/$phone.walk" | sed "s/^/    /"; false; }'
+  # ueventd's walk of the accelerometer's input folder, as the device appears: the two nodes
+  # there keep the project's label (a walk that reset them would undo the .rc's restorecon).
+  input4=$(realpath "$sys/class/input/input4")
+  "$walk" "$work/file_contexts" "$input4" "/sys${input4#"$(cd "$sys" && pwd -P)"}" >"$work/$phone.input4.walk"
+  check "$phone: ueventd's walk of input4's folder gives its two nodes the project's label, and nothing else" \
+    '[ "$(grep -c "^label .*/input4/\(cali\|bma2x2_cali\) $Node_Label$" "$work/$phone.input4.walk")" = 2 ] &&
+     [ "$(grep -c "^label " "$work/$phone.input4.walk")" = 2 ]'
+done
 
-walk_phone "$work/file_contexts" "$work/phone.walk"
-echo "  a phone's /sys: the walk enters $(sed -n 's/^enter //p' "$work/phone.walk" | tr '\n' ' ')"
-check "a phone's /sys: the walk enters only folders on the way to the nodes" \
-  '[ -z "$(entered_outside "$work/phone.walk")" ] || { entered_outside "$work/phone.walk" | sed "s/^/    /"; false; }'
-check "a phone's /sys: the walk labels the node at its real path (PL_Calibration) and nothing else" \
-  '[ "$(grep "^label " "$work/phone.walk")" = "label /sys/devices/platform/elan_alsps/PL_Calibration u:object_r:sysfs_sensor_cali:s0" ]'
-# ueventd's walk of an input device's folder, as the device appears: nothing there to enter.
-"$walk" "$work/file_contexts" "$input4" /sys/devices/soc.0/78b6000.i2c/i2c-0/0-0018/input/input4 >"$work/input4.walk"
-check "ueventd's walk of input4's folder enters nothing, so leaves the nodes' labels alone" '[ ! -s "$work/input4.walk" ]'
+# The controls: the class-path lines alone (the file as 5.1 alone needs it) leave the input
+# nodes' real paths unlabelled, which is what 6.0's and 7.1's restorecon look up.
+grep -v '^/sys/devices/\.\*' "$work/file_contexts" >"$work/class_only"
+"$walk" --lookup "$work/class_only" $(cat "$work/qcom.real") >"$work/class_only.lookups"
+check "control: the class-path lines alone leave three real paths unlabelled" \
+  '[ "$(grep -c " none$" "$work/class_only.lookups")" = 3 ]'
 
-# The check itself, against the kind of line it is there to keep out: a ".*" below
-# /sys/devices sends the walk into every device folder.
-printf '%s\n' '/sys/devices/.*/input/input4/(cali|bma2x2_cali) -- u:object_r:sysfs_sensor_cali:s0' >"$work/wide"
-walk_phone "$work/wide" "$work/wide.walk"
-check "control: a .* line below /sys/devices is seen entering other folders" \
-  'entered_outside "$work/wide.walk" | grep -qx /sys/devices/virtual/net/lo'
-
-# The machine's own /sys, walked read-only: a real tree of some thousands of folders.
+# The machine's own /sys, walked read-only: a real tree of some thousands of folders, none
+# of them the tool's nodes.
 if [ -d /sys/devices ]; then
   "$walk" "$work/file_contexts" /sys >"$work/host.walk"
-  echo "  this machine's /sys: the walk enters $(sed -n 's/^enter //p' "$work/host.walk" | tr '\n' ' ')"
-  check "this machine's /sys: the walk enters only folders on the way to the nodes" \
-    '[ -z "$(entered_outside "$work/host.walk")" ] || { entered_outside "$work/host.walk" | head -n 20 | sed "s/^/    /"; false; }'
+  echo "  this machine's /sys: the walk enters $(grep -c '^enter ' "$work/host.walk") folders"
+  check "this machine's /sys: the walk labels no file" \
+    '! grep "^label " "$work/host.walk" | head -n 20 | sed "s/^/    /" | grep .'
 else
   verdict "this machine's /sys: there is no /sys/devices to walk" 0
 fi

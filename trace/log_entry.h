@@ -1,4 +1,4 @@
-// One log message as both of a 5.1 phone's logs take it.
+// One log message as both logs of a 5.1, 6.0 or 7.1 phone take it.
 #pragma once
 
 #include <stdarg.h>
@@ -8,9 +8,10 @@
 // (u32 each), packed, little-endian. The kernel logger stamps its entries itself and takes
 // the payload alone.
 constexpr size_t Logd_Header_Size = 11;
-// What logd and the kernel logger keep of a payload; either would cut a longer one
-// silently, so a long text is cut when it is formatted, its final zero kept.
-constexpr size_t Log_Payload_Max = 4076;
+// What logd and the kernel logger keep of a payload, on the release that keeps least: 7.1's
+// logd reads 4068 bytes (LOGGER_ENTRY_MAX_PAYLOAD), 5.1's and 6.0's 4076. Any of them would
+// cut a longer one silently, so a long text is cut when it is formatted, its final zero kept.
+constexpr size_t Log_Payload_Max = 4068;
 
 // The payload (priority, tag and its zero, text and its zero) after room for logd's header,
 // so that logd's writer sends the message as it stands.

@@ -322,16 +322,43 @@ check "no domain may change $mount_type, the factory partition" \
 # init_daemon_domain's (its entry from init, its own shared memory).
 tool_macros() { grep -E "^[a-z_]+\(($(tr ' ' '|' <<<"$tool_sources"))[,)]" "$work/te" | grep -v "^init_daemon_domain($domain)$"; }
 check "no macro grants the tool's domain more than init_daemon_domain" '[ -z "$(tool_macros)" ] || { tool_macros | sed "s/^/    /"; false; }'
+# "domain" is the tool's one attribute: any other hands it the base policy's grants of that
+# attribute, which no line here shows (unconfineddomain's: every file, the nodes' neverallow
+# waived; mlstrustedsubject's: every level).
+other_attributes=$(tr ' ' '\n' <<<"$tool_sources" | grep -vx -e "$domain" -e domain | paste -sd ' ')
+check "the tool's domain has no attribute but domain${other_attributes:+ (also: $other_attributes)}" '[ -z "$other_attributes" ]'
+# may SOURCES TYPE CLASS PERM: an allow of one of SOURCES (a list) gives PERM.
+may() { awk -v s=" $1 " -v t="$2" -v c="$3" -v p="$4" '$1 == "allow" && index(s, " " $2 " ") && $3 == t && $4 == c && $5 == p { found = 1 }
+          END { exit !found }' "$work/grants"; }
+check "the tool's domain may follow the factory partition's links (lnk_file read)" 'may "$tool_sources" "$mount_type" lnk_file read'
+# adb's shell user of a user build runs the unit check: it sees the tool's label (ls -Z) and
+# the factory files' owners, modes, sizes and links' targets (ls -l, readlink), and reads
+# none of them: a unit's calibration stays the tool's to read. Its grants are its own or
+# every domain's.
+Shell=shell exec_type=${domain}_exec
+shell_blind() {
+  local row
+  for row in "$exec_type file getattr" "$mount_type dir search" "$mount_type file getattr" \
+             "$mount_type lnk_file getattr" "$mount_type lnk_file read"; do
+    may "$Shell domain" $row || echo "    no allow $Shell ${row/ /:}"
+  done
+}
+check "the shell user may see the tool's label and the factory files" '[ -z "$(shell_blind)" ] || { shell_blind; false; }'
+shell_reads() {
+  awk -v s=" $Shell domain " -v e="$exec_type" -v t="$mount_type" '$1 == "allow" && index(s, " " $2 " ") &&
+    ($3 == e || $3 == t) && $4 == "file" && $5 != "getattr" { print "    allow " $2 " " $3 ":" $4 " " $5 }' "$work/grants"
+}
+check "the shell user reads none of them" '[ -z "$(shell_reads)" ] || { shell_reads; false; }'
 # The nodes' other users keep what they had while the nodes were sysfs: every domain
 # reads them (the base policy's r_dir_file(domain, sysfs)), system_server writes them
 # (its sensor service and HAL; system_server.te's sysfs write); no other domain may, but
-# the unconfined ones, which write any file.
+# the unconfined ones where the release has them, which write any file.
 granted() { grep -qx "allow $1 $node_type file $2" "$work/grants"; }
 check "every domain may open and read the nodes" 'granted domain getattr && granted domain open && granted domain read'
 check "system_server may open and write the nodes" 'granted system_server open && granted system_server write'
 check "a neverallow keeps every other domain from writing the nodes" '
   awk -v t="$node_type" -v d="$domain" '\''$1 == "neverallow" && $3 == t && $4 == "file" && $5 == "write" {
-        n = split($2, s, ","); delete want; want["domain"]; want["-unconfineddomain"]; want["-" d]; want["-system_server"]
-        for (i = 1; i <= n; i++) if (s[i] in want) delete want[s[i]]; else next
+        n = split($2, s, ","); delete want; want["domain"]; want["-" d]; want["-system_server"]
+        for (i = 1; i <= n; i++) if (s[i] in want) delete want[s[i]]; else if (s[i] != "-unconfineddomain") next
         if (length(want) == 0) found = 1 } END { exit !found }'\'' "$work/grants"'
 harness_end

@@ -74,7 +74,10 @@ for board in TARGET_USES_LOGD=true TARGET_USES_LOGD=false; do
   }
   compiled=0
   check "$board: each compiles with Android.mk's flags ($(echo $(field cflags) $(field cppflags))) after gnu++98" 'compile && compiled=1'
-  check "$board: they link into one program" '{ [ $compiled = 1 ] || { echo "    not linked: a source did not compile"; false; }; } &&
-    "$cxx" -o "$work/module.out" "$work"/obj/*.o 2>"$work/ld.err" || { head -n 12 "$work/ld.err" | sed "s/^/    /"; false; }'
+  link() {
+    [ $compiled = 1 ] || { echo "    not linked: a source did not compile"; return 1; }
+    "$cxx" -o "$work/module.out" "$work"/obj/*.o 2>"$work/ld.err" || { head -n 12 "$work/ld.err" | sed "s/^/    /"; return 1; }
+  }
+  check "$board: they link into one program" link
 done
 harness_end

@@ -3,8 +3,9 @@
 # platform tree, against the tool itself and against each other: the init service, the
 # nodes' owners and modes, the factory partition's mount, the product makefile and the
 # platform module read as the platform build reads them, one name and one path in all of
-# them, and the policy's names and grants, read from its text (scripts/check-policy holds
-# the built policy).
+# them, the nodes' paths the tool's table's in each (a line that disagrees is named by file
+# and line), and the policy's names and grants, read from its text (scripts/check-policy
+# holds the built policy).
 #
 #   device_files.sh SOURCE_DIR
 set -u

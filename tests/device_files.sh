@@ -3,8 +3,9 @@
 # platform tree, against the tool itself and against each other: the init service, the
 # nodes' owners and modes, the factory partition's mount, the product makefile and the
 # platform module read as the platform build reads them, one name and one path in all of
-# them, and the policy's names and grants, read from its text (scripts/check-policy holds
-# the built policy).
+# them, the nodes' paths the tool's table's in each (a line that disagrees is named by file
+# and line), and the policy's names and grants, read from its text (scripts/check-policy
+# holds the built policy).
 #
 #   device_files.sh SOURCE_DIR
 set -u
@@ -14,16 +15,38 @@ rc=$root/device/init.sensor_cali_restore.rc
 te=$root/device/sepolicy/sensor_cali_restore.te
 
 # init: a service name of at most 16 letters, digits, '_' or '-' (a longer one is refused
-# and "start" of it does nothing); started in "on boot" once logd's socket is there.
+# and "start" of it does nothing).
 services=$(awk '$1 == "service" { print $2 }' "$rc")
 check "one service, its name valid for init ($services)" \
   '[ "$(wc -w <<<"$services")" = 1 ] && [[ $services =~ ^[A-Za-z0-9_-]{1,16}$ ]]'
-check "started by name, in \"on boot\", after waiting for logd's socket" '
-  awk -v s="$services" '\''
-    $1 == "on" { trigger = $2 }
-    $1 == "wait" && $2 == "/dev/socket/logdw" && trigger == "boot" { waited = 1 }
-    $1 == "start" { started = ($2 == s && trigger == "boot" && waited) }
-    END { exit !started }'\'' "$rc"'
+# Triggers in the order init runs them (init.c main, then init.rc's late-init).
+Boot_Triggers=(early-init init early-fs fs post-fs post-fs-data early-boot boot)
+# Started in "on boot" (logd's class core starts there) once logd's socket is there, and
+# after the setup of every node: "start" forks and init goes on, so a node labelled, owned
+# or moded after it races the tool's open (as system it cannot open a root-owned node; an
+# unrelabelled one is plain sysfs to its domain). start_late: each line that runs too late
+# for the start, or could run at any time (a trigger not in the boot's order), named.
+start_late() {
+  awk -v s="$services" -v order="${Boot_Triggers[*]}" -v f="${rc#"$root"/}" '
+    BEGIN { n = split(order, t, " "); for (i = 1; i <= n; i++) rank[t[i]] = i }
+    $1 == "on" { trigger = $2; next }
+    $1 == "wait" && $2 == "/dev/socket/logdw" || ($1 == "restorecon" || $1 == "chown" || $1 == "chmod") && / \/sys\// {
+      line[++lines] = FNR; text[lines] = $0; at[lines] = trigger; waits[lines] = $1 == "wait"; next }
+    $1 == "start" && $2 == s { starts++; start_line = FNR; start_at = trigger
+      if (trigger != "boot") print "    " f ":" FNR ": " $0 ": in \"on " trigger "\", not \"on boot\"" }
+    END {
+      if (!starts) { print "    " f ": no start of " s; exit 1 }
+      for (i = 1; i <= lines; i++) {
+        same = at[i] == start_at; before = same && line[i] < start_line
+        if (waits[i] ? !before : !(before || (at[i] in rank) && rank[at[i]] < rank[start_at])) {
+          sub(/^[ \t]+/, "", text[i]); print "    " f ":" line[i] ": " text[i] ": not before the start (line " start_line ")" }
+      }
+      for (i = 1; i <= lines; i++) if (waits[i]) waited = 1
+      if (!waited) print "    " f ": no wait for /dev/socket/logdw"
+    }' "$rc"
+}
+check "started in \"on boot\", after the wait for logd's socket and every restorecon, chown and chmod of the nodes" \
+  '[ -z "$(start_late)" ] || { start_late; false; }'
 
 # The service's own lines: its path, then each option as written ("user system").
 awk '$1 == "service" { inside = 1; print "path", $3; next }
@@ -40,65 +63,123 @@ check "the service is disabled and oneshot, in no class" 'option disabled >/dev/
 user=$(option user) groups=$(option group)
 check "the service runs as a user of its own, not root (${user:-none})" '[ -n "$user" ] && [ "$user" != root ]'
 
+# The tool's table is the one list of the nodes: the .rc, file_contexts and the unit check
+# are held to it, and where one disagrees, the file and line are named (a port to other
+# node paths changes the table, then each line named here). table_rows: "LINE SOURCE
+# NODE" a row, in the table's order.
+table=restore/main.cpp fc=device/sepolicy/file_contexts unit=scripts/unit-check.sh rc_name=${rc#"$root"/}
+perl -ne 'print "$.\t$1\t$2\n" if /\{\s*"(\/[^"]*)",\s*"(\/[^"]*)"\s*\}/' "$root/$table" >"$work/table_rows"
+cut -f3 "$work/table_rows" | sort >"$work/nodes"
+# held_to_table WHAT FILE NAMED: each line of NAMED ("NODE<tab>FILE:LINE: TEXT", a node
+# that FILE's line names) names a node of the table, and FILE has a WHAT of each node;
+# prints what disagrees, by file and line.
+held_to_table() {
+  awk -F'\t' -v what="$1" -v file="$2" -v table="$table" '
+    NR == FNR { row[$3] = $1; node[++nodes] = $3; next }
+    { named[$1] = 1; if (!($1 in row)) print "    " $2 ": " $1 " is not a node of the tool'\''s table (" table ")" }
+    END { for (i = 1; i <= nodes; i++) if (!(node[i] in named)) print "    " table ":" row[node[i]] ": " node[i] ": no " what " of it in " file }' \
+    "$work/table_rows" "$3"
+}
+# rc_named VERB: the .rc's lines of VERB, as held_to_table reads them (each path a line).
+rc_named() {
+  awk -v v="$1" -v f="$rc_name" '$1 == v { t = $0; sub(/^[ \t]+/, "", t)
+    for (i = v == "restorecon" ? 2 : NF; i <= NF; i++) print $i "\t" f ":" FNR ": " t }' "$rc"
+}
 # The nodes init hands to the service's user are the four the tool writes.
-grep -o '"/sys/[^"]*"' "$root/restore/main.cpp" | tr -d '"' | sort >"$work/nodes"
 for verb in chown chmod; do
-  awk -v v=$verb '$1 == v { print $NF }' "$rc" | sort >"$work/$verb"
-  check "$verb of exactly the tool's four nodes" 'cmp -s "$work/nodes" "$work/$verb"'
+  rc_named $verb >"$work/$verb"
+  check "$verb of exactly the tool's four nodes" \
+    '[ -z "$(held_to_table $verb "$rc_name" "$work/$verb")" ] || { held_to_table $verb "$rc_name" "$work/$verb"; false; }'
 done
-# set_by_rc NODE: the owner, group and mode the .rc gives NODE ("system input 0660").
+# set_by_rc NODE: the owner, group and mode the .rc gives NODE ("system input 0660"; "-"
+# for one it does not give), then the lines that give them ("device/....rc:52,53").
 set_by_rc() {
-  awk -v n="$1" '$1 == "chown" && $NF == n { owner = $2 " " $3 } $1 == "chmod" && $NF == n { mode = $2 }
-                 END { print owner, mode }' "$rc"
+  awk -v n="$1" -v f="$rc_name" '$1 == "chown" && $NF == n { owner = $2 " " $3; at = at "," FNR }
+                 $1 == "chmod" && $NF == n { mode = $2; at = at "," FNR }
+                 END { print (owner ? owner : "- -"), (mode ? mode : "-"), f (at ? ":" substr(at, 2) : "") }' "$rc"
 }
 # can_write NODE: the service's user or one of its groups may write NODE, by the owner and
 # mode the .rc gives it (root without a capability is held to them like any user).
 can_write() {
   local owner group mode
-  read -r owner group mode < <(set_by_rc "$1")
-  mode=$((8#${mode:-0}))
+  read -r owner group mode _ < <(set_by_rc "$1")
+  [ "$mode" = - ] && mode=0
+  mode=$((8#$mode))
   { [ "$owner" = "$user" ] && ((mode & 8#200)); } ||
     { [[ " $groups " == *" $group "* ]] && ((mode & 8#20)); } || ((mode & 8#2))
 }
 every_node_writable() {
   local node
-  while read -r node; do can_write "$node" || { echo "    not $node"; return 1; }; done <"$work/nodes"
+  while read -r node; do
+    can_write "$node" || { echo "    $node: $(set_by_rc "$node" | sed 's/ \([^ ]*\)$/ (\1)/')"; return 1; }
+  done <"$work/nodes"
 }
 check "the service's user or groups ($user; $groups) can write every node" every_node_writable
 # The one table of each node's owner, group and mode is the unit check's (it holds a unit's
 # nodes to it): the same sources to the same nodes, in order, each node with the owner,
-# group and mode the .rc's chown and chmod give it.
-grep -o '"/[^"]*"' "$root/restore/main.cpp" | tr -d '"' | paste - - >"$work/table"
-unit_check_table() { (. <(grep -A6 '^Table=' "$root/scripts/unit-check.sh" | sed '/^"$/q') && awk 'NF' <<<"$Table"); }
-check "the unit check's table is the tool's" 'cmp -s "$work/table" <(unit_check_table | awk "{ print \$1 \"\t\" \$2 }")'
-rc_owners() {
-  awk '$1 == "chown" { owner[$4] = $2 " " $3 } $1 == "chmod" { mode[$3] = $2 }
-       END { for (node in owner) print node, owner[node], mode[node] }' "$rc" | sort
+# group and mode the .rc's chown and chmod give it. unit_rows: "LINE SOURCE NODE OWNER
+# GROUP MODE" a row of its Table="..." block.
+awk '/^Table="/ { inside = 1; next } inside && /^"/ { exit } inside && NF { row = $0; sub(/^[ \t]+/, "", row); print FNR "\t" row }' \
+  "$root/$unit" >"$work/unit_rows"
+unit_table_differs() {
+  awk -F'\t' -v unit="$unit" -v table="$table" '
+    NR == FNR { at[++rows] = $1; want[rows] = $2 " " $3; next }
+    { split($2, f, " "); got = f[1] " " f[2]; n++
+      if (n > rows) print "    " unit ":" $1 ": " got ": a row the tool'\''s table (" table ") does not have"
+      else if (got != want[n]) print "    " unit ":" $1 ": " got ": the tool'\''s row " n " is " want[n] " (" table ":" at[n] ")" }
+    END { for (i = n + 1; i <= rows; i++) print "    " table ":" at[i] ": " want[i] ": not in the unit check'\''s table (" unit ")" }' \
+    "$work/table_rows" "$work/unit_rows"
 }
-check "the unit check's owners and modes are the .rc's" \
-  'cmp -s <(rc_owners) <(unit_check_table | awk "{ print \$2, \$3, \$4, \$5 }" | sort)'
+check "the unit check's table is the tool's" '[ -z "$(unit_table_differs)" ] || { unit_table_differs; false; }'
+unit_owners_differ() {
+  local at rest node owner group mode rc_owner rc_group rc_mode rc_at
+  while IFS=$'\t' read -r at rest; do
+    read -r _ node owner group mode <<<"$rest"
+    read -r rc_owner rc_group rc_mode rc_at < <(set_by_rc "$node")
+    [ "$owner $group $mode" = "$rc_owner $rc_group $rc_mode" ] ||
+      if [[ $rc_at == *:* ]]; then
+        echo "    $unit:$at: $node $owner $group $mode: the .rc gives it $rc_owner $rc_group $rc_mode ($rc_at)"
+      else
+        echo "    $unit:$at: $node $owner $group $mode: $rc_at has no chown or chmod of it"
+      fi
+  done <"$work/unit_rows"
+}
+check "the unit check's owners and modes are the .rc's" '[ -z "$(unit_owners_differ)" ] || { unit_owners_differ; false; }'
 # They are labelled by the same paths, in "on boot", before init hands them over (the
 # service starts after both).
-awk '$1 == "restorecon" { for (i = 2; i <= NF; i++) print $i }' "$rc" | sort >"$work/restorecon"
-check "restorecon of exactly the tool's four nodes" 'cmp -s "$work/nodes" "$work/restorecon"'
+rc_named restorecon >"$work/restorecon"
+check "restorecon of exactly the tool's four nodes" \
+  '[ -z "$(held_to_table restorecon "$rc_name" "$work/restorecon")" ] || { held_to_table restorecon "$rc_name" "$work/restorecon"; false; }'
 check "restorecon in \"on boot\", before the first chown" '
   awk '\''$1 == "on" { trigger = $2 } $1 == "restorecon" && trigger == "boot" { labelled = 1 }
        $1 == "chown" { exit !labelled }'\'' "$rc"'
-# file_contexts names each of them by that path, with one line, and no other /sys path
-# but an input node's real path on any board (/sys/devices/.*/input/, for the class path's
-# /sys/class/input/: tests/sysfs_labels.sh holds those).
-nodes_matched() {
-  local line node count
-  while read -r line; do
-    grep -Eqx "${line%% *}" "$work/nodes" || { echo "    $line matches none of the nodes"; return 1; }
-  done < <(grep '^/sys/' "$root/device/sepolicy/file_contexts" | sed 's|^/sys/devices/\.\*/input/|/sys/class/input/|')
-  while read -r node; do
-    count=$(grep '^/sys/' "$root/device/sepolicy/file_contexts" | grep -v '^/sys/devices/\.\*/' | awk '{ print $1 }' |
-      while read -r pattern; do [[ $node =~ ^($pattern)$ ]] && echo; done | wc -l)
-    [ "$count" = 1 ] || { echo "    $node matched by $count lines"; return 1; }
-  done <"$work/nodes"
+# file_contexts names each node by the path the tool opens (restorecon looks it up so), with
+# one line; a line may also name a class node by its folder under /sys/devices, where the
+# class link leads (/sys/devices/.../input/input4/cali for /sys/class/input/input4/cali); no
+# other /sys line.
+# names_node PATTERN NODE: the line's PATTERN names NODE, by either path.
+names_node() {
+  local pattern=$1 node=$2 folder attribute
+  [[ $node =~ ^($pattern)$ ]] && return
+  [[ $node =~ ^/sys/class/([^/]+/[^/]+)/([^/]+)$ ]] || return
+  folder=${BASH_REMATCH[1]} attribute=${BASH_REMATCH[2]}
+  [[ $pattern == /sys/devices/*"/$folder/"* ]] && [[ $attribute =~ ^(${pattern##*"/$folder/"})$ ]]
 }
-check "file_contexts: one line for each node, by its path, and no other /sys line" nodes_matched
+labels_differ() {
+  local at line pattern node lines
+  while IFS=: read -r at line; do
+    pattern=${line%%[[:space:]]*}
+    while read -r node; do names_node "$pattern" "$node" && continue 2; done <"$work/nodes"
+    echo "    $fc:$at: $line: names none of the tool's nodes ($table)"
+  done < <(grep -n '^/sys/' "$root/$fc")
+  while IFS=$'\t' read -r at _ node; do
+    lines=$(grep -n '^/sys/' "$root/$fc" | while IFS=: read -r line pattern; do
+      [[ $node =~ ^(${pattern%%[[:space:]]*})$ ]] && echo "$line"; done | paste -sd, -)
+    [ -n "$lines" ] || echo "    $table:$at: $node: no line of $fc labels it by this path"
+    [[ $lines != *,* ]] || echo "    $table:$at: $node: labelled by lines $lines of $fc"
+  done <"$work/table_rows"
+}
+check "file_contexts: one line for each node, by its path, and no other /sys line" '[ -z "$(labels_differ)" ] || { labels_differ; false; }'
 
 # The product makefile, read as the platform reads one (MAKEFILE_LIST reset, then
 # include) from a tree that holds this folder under vendor/: every file it copies exists.
@@ -170,8 +251,6 @@ check "the .te makes $domain a daemon domain, entered from init by its label (in
 # labelled, its mount point made while "/" is writable (it is remounted read-only in
 # "on post-fs"). Nothing the project asks a board to add may be a mount_all line: one
 # failed mount there keeps init from starting class main, and the phone from booting.
-# Triggers in the order init runs them (init.c main, then init.rc's late-init).
-Boot_Triggers=(early-init init early-fs fs post-fs post-fs-data early-boot boot)
 # trigger_before COMMAND ARG TRIGGER: the .rc runs COMMAND with ARG in a trigger before TRIGGER.
 trigger_before() {
   local at trigger
@@ -247,16 +326,43 @@ check "no domain may change $mount_type, the factory partition" \
 # init_daemon_domain's (its entry from init, its own shared memory).
 tool_macros() { grep -E "^[a-z_]+\(($(tr ' ' '|' <<<"$tool_sources"))[,)]" "$work/te" | grep -v "^init_daemon_domain($domain)$"; }
 check "no macro grants the tool's domain more than init_daemon_domain" '[ -z "$(tool_macros)" ] || { tool_macros | sed "s/^/    /"; false; }'
+# "domain" is the tool's one attribute: any other hands it the base policy's grants of that
+# attribute, which no line here shows (unconfineddomain's: every file, the nodes' neverallow
+# waived; mlstrustedsubject's: every level).
+other_attributes=$(tr ' ' '\n' <<<"$tool_sources" | grep -vx -e "$domain" -e domain | paste -sd ' ')
+check "the tool's domain has no attribute but domain${other_attributes:+ (also: $other_attributes)}" '[ -z "$other_attributes" ]'
+# may SOURCES TYPE CLASS PERM: an allow of one of SOURCES (a list) gives PERM.
+may() { awk -v s=" $1 " -v t="$2" -v c="$3" -v p="$4" '$1 == "allow" && index(s, " " $2 " ") && $3 == t && $4 == c && $5 == p { found = 1 }
+          END { exit !found }' "$work/grants"; }
+check "the tool's domain may follow the factory partition's links (lnk_file read)" 'may "$tool_sources" "$mount_type" lnk_file read'
+# adb's shell user of a user build runs the unit check: it sees the tool's label (ls -Z) and
+# the factory files' owners, modes, sizes and links' targets (ls -l, readlink), and reads
+# none of them: a unit's calibration stays the tool's to read. Its grants are its own or
+# every domain's.
+Shell=shell exec_type=${domain}_exec
+shell_blind() {
+  local row
+  for row in "$exec_type file getattr" "$mount_type dir search" "$mount_type file getattr" \
+             "$mount_type lnk_file getattr" "$mount_type lnk_file read"; do
+    may "$Shell domain" $row || echo "    no allow $Shell ${row/ /:}"
+  done
+}
+check "the shell user may see the tool's label and the factory files" '[ -z "$(shell_blind)" ] || { shell_blind; false; }'
+shell_reads() {
+  awk -v s=" $Shell domain " -v e="$exec_type" -v t="$mount_type" '$1 == "allow" && index(s, " " $2 " ") &&
+    ($3 == e || $3 == t) && $4 == "file" && $5 != "getattr" { print "    allow " $2 " " $3 ":" $4 " " $5 }' "$work/grants"
+}
+check "the shell user reads none of them" '[ -z "$(shell_reads)" ] || { shell_reads; false; }'
 # The nodes' other users keep what they had while the nodes were sysfs: every domain
 # reads them (the base policy's r_dir_file(domain, sysfs)), system_server writes them
 # (its sensor service and HAL; system_server.te's sysfs write); no other domain may, but
-# the unconfined ones, which write any file.
+# the unconfined ones where the release has them, which write any file.
 granted() { grep -qx "allow $1 $node_type file $2" "$work/grants"; }
 check "every domain may open and read the nodes" 'granted domain getattr && granted domain open && granted domain read'
 check "system_server may open and write the nodes" 'granted system_server open && granted system_server write'
 check "a neverallow keeps every other domain from writing the nodes" '
   awk -v t="$node_type" -v d="$domain" '\''$1 == "neverallow" && $3 == t && $4 == "file" && $5 == "write" {
-        n = split($2, s, ","); delete want; want["domain"]; want["-unconfineddomain"]; want["-" d]; want["-system_server"]
-        for (i = 1; i <= n; i++) if (s[i] in want) delete want[s[i]]; else next
+        n = split($2, s, ","); delete want; want["domain"]; want["-" d]; want["-system_server"]
+        for (i = 1; i <= n; i++) if (s[i] in want) delete want[s[i]]; else if (s[i] != "-unconfineddomain") next
         if (length(want) == 0) found = 1 } END { exit !found }'\'' "$work/grants"'
 harness_end

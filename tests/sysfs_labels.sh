@@ -20,23 +20,36 @@ check "file_contexts has /sys lines" '[ -s "$work/file_contexts" ]'
 check "each node, looked up by the path the tool opens (5.1's restorecon), is sysfs_sensor_cali" \
   '[ "$(grep -c " $Node_Label$" "$work/lookups")" = 4 ] || { sed "s/^/    /" "$work/lookups"; false; }'
 
-# make_phone NAME INPUT4_FOLDER INPUT1_FOLDER: a phone's /sys in small, at $work/NAME/sys:
-# the two input devices where that board's kernel puts them (below /sys/devices), reached by
-# the class links; the light sensor on the platform bus; other devices beside them, one an
-# input device whose driver has a node of the same name (cali), which is not the tool's.
+# The table's input devices, in the order of their first node (the G-sensor's, by its class
+# path), and the light sensor's platform device: the boards below put them where their
+# kernels would.
+inputs=($(sed -n 's|^/sys/class/input/\([^/]*\)/.*|\1|p' "$work/nodes" | awk '!seen[$0]++'))
+platform=$(sed -n 's|^/sys/devices/platform/\([^/]*\)/.*|\1|p' "$work/nodes")
+class_nodes=$(grep -c '^/sys/class/' "$work/nodes")
+check "the table's nodes: two input devices by their class paths, a platform device's node" \
+  '[ ${#inputs[@]} = 2 ] && [ -n "$platform" ]'
+
+# make_phone NAME BUS_FOLDER BUS_FOLDER: a phone's /sys in small, at $work/NAME/sys: the two
+# input devices in the folders below /sys/devices where that board's kernel puts them,
+# reached by the class links; the light sensor on the platform bus; other devices beside
+# them, one an input device whose driver has a node of the same name as the first device's
+# first (cali), which is not the tool's.
 make_phone() {
-  local sys=$work/$1/sys
-  mkdir -p "$sys/devices/$2" "$sys/devices/$3" "$sys/devices/platform/elan_alsps" \
-    "$sys/devices/platform/gpio-keys/input/input0" "$sys/devices/virtual/net/lo" "$sys/class/input" \
-    "$sys/class/net" "$sys/kernel/mm"
-  touch "$sys/devices/$2"/{cali,bma2x2_cali,name} "$sys/devices/$3"/{Velmo_Calibration,name} \
-    "$sys/devices/platform/elan_alsps"/{PL_Calibration,name} "$sys/devices/platform/gpio-keys/input/input0"/{cali,name} \
+  local sys=$work/$1/sys buses=("$2" "$3") i node
+  mkdir -p "$sys/class/input" "$sys/devices/platform/$platform" "$sys/devices/platform/gpio-keys/input/input0" \
+    "$sys/devices/virtual/net/lo" "$sys/class/net" "$sys/kernel/mm"
+  for i in 0 1; do
+    mkdir -p "$sys/devices/${buses[i]}/${inputs[i]}"
+    ln -s "../../devices/${buses[i]}/${inputs[i]}" "$sys/class/input/${inputs[i]}"
+    touch "$sys/devices/${buses[i]}/${inputs[i]}/name"
+  done
+  while read -r node; do touch "$sys${node#/sys}"; done <"$work/nodes"
+  touch "$sys/devices/platform/$platform/name" "$sys/devices/platform/gpio-keys/input/input0"/{name,"${first_node##*/}"} \
     "$sys/devices/virtual/net/lo/mtu"
-  ln -s "../../devices/$2" "$sys/class/input/input4"
-  ln -s "../../devices/$3" "$sys/class/input/input1"
   ln -s ../../devices/platform/gpio-keys/input/input0 "$sys/class/input/input0"
   ln -s ../../devices/virtual/net/lo "$sys/class/net/lo"
 }
+first_node=$(head -n 1 "$work/nodes")
 # real_paths NAME: each node's real path on that phone, as /sys/..., in the nodes' order.
 real_paths() {
   local sys node
@@ -49,8 +62,8 @@ real_paths() {
 # A Qualcomm-like board (the accelerometer on an i2c bus of soc.0, the compass a virtual
 # input device) and a MediaTek-like one (both on i2c buses under platform/, probed the other
 # way round).
-make_phone qcom soc.0/78b6000.i2c/i2c-0/0-0018/input/input4 virtual/input/input1
-make_phone mtk platform/11009000.i2c/i2c-2/2-0018/input/input4 platform/11007000.i2c/i2c-0/0-000c/input/input1
+make_phone qcom soc.0/78b6000.i2c/i2c-0/0-0018/input virtual/input
+make_phone mtk platform/11009000.i2c/i2c-2/2-0018/input platform/11007000.i2c/i2c-0/0-000c/input
 for phone in qcom mtk; do
   sys=$work/$phone/sys
   real_paths "$phone" >"$work/$phone.real"
@@ -63,21 +76,22 @@ for phone in qcom mtk; do
   check "$phone: init's walk labels the four nodes at their real paths, and nothing else" \
     '[ "$(grep "^label " "$work/$phone.walk" | sort)" = "$(sed "s/\$/ $Node_Label/; s/^/label /" "$work/$phone.real" | sort)" ] ||
      { grep "^label " "$work/$phone.walk" | sed "s/^/    /"; false; }'
-  # ueventd's walk of the accelerometer's input folder, as the device appears: the two nodes
+  # ueventd's walk of the accelerometer's input folder, as the device appears: the nodes
   # there keep the project's label (a walk that reset them would undo the .rc's restorecon).
-  input4=$(realpath "$sys/class/input/input4")
-  "$walk" "$work/file_contexts" "$input4" "/sys${input4#"$(cd "$sys" && pwd -P)"}" >"$work/$phone.input4.walk"
-  check "$phone: ueventd's walk of input4's folder gives its two nodes the project's label, and nothing else" \
-    '[ "$(grep -c "^label .*/input4/\(cali\|bma2x2_cali\) $Node_Label$" "$work/$phone.input4.walk")" = 2 ] &&
-     [ "$(grep -c "^label " "$work/$phone.input4.walk")" = 2 ]'
+  twin=$(realpath "$sys/class/input/${inputs[0]}")
+  twin_nodes=$(grep -c "^/sys/class/input/${inputs[0]}/" "$work/nodes")
+  "$walk" "$work/file_contexts" "$twin" "/sys${twin#"$(cd "$sys" && pwd -P)"}" >"$work/$phone.twin.walk"
+  check "$phone: ueventd's walk of ${inputs[0]}'s folder gives its $twin_nodes nodes the project's label, and nothing else" \
+    '[ "$(grep -c "^label .*/${inputs[0]}/.* $Node_Label$" "$work/$phone.twin.walk")" = "$twin_nodes" ] &&
+     [ "$(grep -c "^label " "$work/$phone.twin.walk")" = "$twin_nodes" ]'
 done
 
 # The controls: the class-path lines alone (the file as 5.1 alone needs it) leave the input
 # nodes' real paths unlabelled, which is what 6.0's and 7.1's restorecon look up.
 grep -v '^/sys/devices/\.\*' "$work/file_contexts" >"$work/class_only"
 "$walk" --lookup "$work/class_only" $(cat "$work/qcom.real") >"$work/class_only.lookups"
-check "control: the class-path lines alone leave three real paths unlabelled" \
-  '[ "$(grep -c " none$" "$work/class_only.lookups")" = 3 ]'
+check "control: the class-path lines alone leave the class nodes' $class_nodes real paths unlabelled" \
+  '[ "$(grep -c " none$" "$work/class_only.lookups")" = "$class_nodes" ]'
 
 # The machine's own /sys, walked read-only: a real tree of some thousands of folders, none
 # of them the tool's nodes.

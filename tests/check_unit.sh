@@ -61,7 +61,7 @@ row "a unit gone mid-check is 2, and said so" 2 'went away mid-check' 'SER1 devi
 row "--rerun and --nodes reach the unit check" 0 PASS 'SER1 device' -s SER1 --rerun --nodes input4/cali
 check "  ... and --rerun asks for adb root first" \
   'log | grep -q "^-s SER1 root$" && log | grep -q "^-s SER1 shell sh /data/local/tmp/unit-check.sh --rerun --nodes input4/cali$"'
-row "--root with its reply lost: back as root, then checked" 0 PASS 'SER1 device rootlost' -s SER1 --root
+row "--root with its reply lost: back as root, then checked" 0 PASS 'SER1 device rootlost' CHECK_UNIT_WAIT=8 -s SER1 --root
 check "  ... judged only once the unit says uid 0" \
   '[ "$(log | grep -n "shell id" | tail -n 1 | cut -d: -f1)" -lt "$(log | grep -n "shell sh" | cut -d: -f1)" ]'
 row "--root on a user build: checked as the shell user" 0 'cannot run as root in production builds: checking as the shell user' \
@@ -90,6 +90,8 @@ row "a serial adb does not list: no phone within the wait, 4" 4 'no phone within
 row "nothing attached: no phone, 4" 4 'no phone within 3 s: adb lists no unit' ''
 row "adb that cannot start its server: 2, its words, not no phone" 2 "adb could not start its server: .*failed to start daemon" \
   'SER1 device' ADB_SERVER_FAILS=1 -s SER1
+row "an adb server gone after it started: 2, adb's words, not no phone" 2 "adb failed: error: cannot connect to daemon" \
+  'SER1 device' ADB_SERVER_DIES=1 -s SER1
 row "--nodes with a name the unit check's table lacks: 2 at once" 2 '--nodes: no G-sensor node input5/cali \(known: input4/cali,input1/Velmo_Calibration,input4/bma2x2_cali\)' \
   'SER1 device' -s SER1 --nodes input4/cali,input5/cali
 check "  ... before adb is asked anything" '[ ! -s "$work/adb/log" ]'
@@ -116,7 +118,7 @@ check "a station's list read on stdin: every unit checked, the phone given none 
 row "an adb server it started is ended" 0 PASS 'SER1 device' -s SER1
 check "  ... last" '[ "$(tail -n 1 "$work/adb/log")" = kill-server ]'
 rm -rf "$work/adb/run" && mkdir -p "$work/adb/run" && : >"$work/adb/run/server" && : >"$work/adb/log"
-ADB_STAND_IN=$work/adb PATH=$Stand_in:$PATH "$root/scripts/check-unit" -s SER1 >/dev/null 2>&1
+ADB_STAND_IN=$work/adb PATH=$Stand_in:$PATH "$root/scripts/check-unit" -s SER1 >/dev/null 2>&1 </dev/null
 check "one already running is left running" '! grep -q kill-server "$work/adb/log"'
 
 # Several units at once: each checked in its own job, its output whole under its name, then a
@@ -162,7 +164,7 @@ check "  ... no file left aside" '[ -z "$(find "$work/rec" -name ".*.tmp" -o -na
 record_station() {  # record_station NAME: ten checks of two units, one after another
   local i
   for i in 1 2 3 4 5 6 7 8 9 10; do
-    HOSTNAME=$1 ADB_STAND_IN=$work/$1 PATH=$Stand_in:$PATH "$root/scripts/check-unit" --all --record "$work/shared" >/dev/null 2>&1
+    HOSTNAME=$1 ADB_STAND_IN=$work/$1 PATH=$Stand_in:$PATH "$root/scripts/check-unit" --all --record "$work/shared" >/dev/null 2>&1 </dev/null
   done
 }
 for s in stationA stationB; do

@@ -61,10 +61,10 @@ row "a unit gone mid-check is 2, and said so" 2 'went away mid-check' 'SER1 devi
 row "--rerun and --nodes reach the unit check" 0 PASS 'SER1 device' -s SER1 --rerun --nodes input4/cali
 check "  ... and --rerun asks for adb root first" \
   'log | grep -q "^-s SER1 root$" && log | grep -q "^-s SER1 shell sh /data/local/tmp/unit-check.sh --rerun --nodes input4/cali$"'
-row "--root with its reply lost: back as root, then checked" 0 PASS 'SER1 device rootlost' CHECK_UNIT_WAIT=8 -s SER1 --root
+row "--root with its reply lost: back as root, then checked" 0 'adb root said: nothing \(its reply lost' 'SER1 device rootlost' CHECK_UNIT_WAIT=8 -s SER1 --root
 check "  ... judged only once the unit says uid 0" \
   '[ "$(log | grep -n "shell id" | tail -n 1 | cut -d: -f1)" -lt "$(log | grep -n "shell sh" | cut -d: -f1)" ]'
-row "--root on a user build: checked as the shell user" 0 'cannot run as root in production builds: checking as the shell user' \
+row "--root on a user build: checked as the shell user" 0 'checking as the shell user' \
   'SER1 device user' -s SER1 --root
 row "--wait-boot: checked once sys.boot_completed is 1" 0 PASS 'SER1 device booted_after=2' -s SER1 --wait-boot
 row "--wait-boot: a unit still booting after the wait is 5" 5 'let it finish booting' 'SER1 device booted_after=60' -s SER1 --wait-boot

@@ -19,7 +19,7 @@ outputs() {
   printf 'ok   a fact\n/system/bin/sh: unit-check.sh[80]: syntax error\n' >"$1/none"
   printf 'FAIL x: y\nunit-check: FAIL: recalibrate: node input4/cali\n' >"$1/fail_where"
   printf 'FAIL x\nunit-check: FAIL (rework) node input4/cali\n' >"$1/fail_paren"
-  printf 'unit-check: FAIL: node\tinput4/cali\n' >"$1/fail_tab"
+  printf 'unit-check: FAIL: node\tinput4/cali "x"\n' >"$1/fail_tab"
 }
 # station DIR UNITS [VAR=VALUE]... ARGS...: check-unit with the stand-in's units (UNITS as
 # printf's %b reads it, a line a unit) in DIR, in that environment; its output (stdout and
@@ -154,7 +154,8 @@ row "--record: PASS and FAIL recorded" 1 . 'SER1 device out=pass serialno=A1 fin
 check "  ... checks.tsv: its header, then a line a unit of 9 fields" \
   '[ "$(head -n 1 "$work/rec/checks.tsv")" = "$(printf "time\tstation\tserial\tro.serialno\tro.build.fingerprint\tverdict\tstatus\tfacts\trecord")" ] &&
    [ "$(wc -l <"$work/rec/checks.tsv")" = 3 ] && [ -z "$(awk -F"\t" "NF != 9" "$work/rec/checks.tsv")" ]'
-check "  ... a tab in the unit check's words is no new field" 'grep -q "	FAIL	1	node input4/cali	" "$work/rec/checks.tsv"'
+check "  ... a tab in the unit check's words no new field, a double quote no quoted one" \
+  'grep -q "	FAIL	1	node input4/cali '"'"'x'"'"'	" "$work/rec/checks.tsv"'
 check "  ... each line names its record, which holds the unit, its output and verdict" \
   'rec=$work/rec/$(awk -F"\t" "\$3 == \"SER1\" { print \$9 }" "$work/rec/checks.tsv"); [ -f "$rec" ] &&
    grep -qx "serial: SER1" "$rec" && grep -qx "ro.serialno: A1" "$rec" && grep -qx "station: $HOSTNAME" "$rec" &&

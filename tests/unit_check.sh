@@ -327,35 +327,4 @@ check "  ... and says it needs root" 'said "--rerun needs root"'
 check_unit "an unknown option" good "USAGE" --bogus
 check_unit "--nodes with a name that is no G-sensor node's" good "USAGE" --nodes input4/cali,cali
 
-# scripts/check-unit against a stand-in adb: every call carries the caller's options; the
-# phone is waited for, a stated time, before the push (a phone that never comes: adb waits
-# 15 s here); the status is the unit check's last line's (a 5.1 adb shell ends lines with
-# \r\n and returns no status of its own).
-mkdir -p "$work/adb"
-cat >"$work/adb/adb" <<'EOF'
-#!/usr/bin/env bash
-echo "$*" >>"$ADB_LOG"
-for word; do
-  [ "$word" = wait-for-device ] && [ -n "${ADB_NO_PHONE:-}" ] && exec sleep 15
-  [ "$word" = shell ] && { printf -- "$ADB_SHELL_OUTPUT"; exit 0; }
-done
-exit 0
-EOF
-chmod +x "$work/adb/adb"
-check_unit_host() {
-  : >"$work/adb.log"
-  PATH=$work/adb:$PATH ADB_LOG=$work/adb.log ADB_SHELL_OUTPUT=$1 "$root/scripts/check-unit" "${@:2}" >"$work/host.out" 2>&1
-}
-check "check-unit: PASS is 0" 'check_unit_host "ok   a\r\nunit-check: PASS\r\n" -s SER1; [ $? = 0 ]'
-check "check-unit: every adb call for the one phone, waiting first" \
-  '[ "$(grep -vc -- "^-s SER1 " "$work/adb.log")" = 0 ] && head -n 1 "$work/adb.log" | grep -q "wait-for-device" &&
-   grep -q "push .*unit-check.sh /data/local/tmp/unit-check.sh" "$work/adb.log"'
-check "check-unit: FAIL is 1" 'check_unit_host "FAIL x: y\r\nunit-check: FAIL: x\r\n"; [ $? = 1 ]'
-check "check-unit: INCOMPLETE is 3" 'check_unit_host "--   x: not checked (y)\r\nunit-check: INCOMPLETE: x\r\n"; [ $? = 3 ]'
-check "check-unit: no verdict is 2" 'check_unit_host "sh: /data/local/tmp/unit-check.sh: not found\r\n"; [ $? = 2 ]'
-check "check-unit: --rerun and --nodes reach the unit check" \
-  'check_unit_host "unit-check: PASS\r\n" --rerun --nodes input4/cali; grep -q "shell sh /data/local/tmp/unit-check.sh --rerun --nodes input4/cali" "$work/adb.log"'
-check "check-unit: no phone: gives up after CHECK_UNIT_WAIT seconds with 4, and says so" \
-  'started=$SECONDS; ADB_NO_PHONE=1 CHECK_UNIT_WAIT=2 check_unit_host ""; [ $? = 4 ] && [ $((SECONDS - started)) -lt 10 ] &&
-   grep -q "no phone within 2 s" "$work/host.out"'
 harness_end

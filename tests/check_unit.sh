@@ -10,16 +10,21 @@ root=$1
 . "$(dirname "$0")/harness.sh"
 Stand_in=$(cd "$(dirname "$0")/adb_stand_in" && pwd)
 export CHECK_UNIT_WAIT=3
+# The G-sensor nodes' names as --nodes takes them (a node's folder and file), from the tool's
+# table; the unit check's own table is held to it by device_files.sh.
+. "$(dirname "$0")/sandbox.sh"
+short_name() { local folder=${1%/*}; echo "${folder##*/}/${1##*/}"; }
+G1=$(short_name "${Cali_Nodes[0]}") G2=$(short_name "${Cali_Nodes[1]}") G3=$(short_name "${Cali_Nodes[2]}")
 
 # What the unit check prints (the stand-in adds the pty's \r).
 outputs() {
   printf 'ok   a fact\nunit-check: PASS\n' >"$1/pass"
-  printf 'FAIL x: y\nunit-check: FAIL: node input4/cali\n' >"$1/fail"
+  printf 'FAIL x: y\nunit-check: FAIL: node accel/cali\n' >"$1/fail"
   printf -- '--   x: not checked (y)\nunit-check: INCOMPLETE: the boot'"'"'s run in the log\n' >"$1/incomplete"
   printf 'ok   a fact\n/system/bin/sh: unit-check.sh[80]: syntax error\n' >"$1/none"
-  printf 'FAIL x: y\nunit-check: FAIL: recalibrate: node input4/cali\n' >"$1/fail_where"
-  printf 'FAIL x\nunit-check: FAIL (rework) node input4/cali\n' >"$1/fail_paren"
-  printf 'unit-check: FAIL: node\tinput4/cali "x"\n' >"$1/fail_tab"
+  printf 'FAIL x: y\nunit-check: FAIL: recalibrate: node accel/cali\n' >"$1/fail_where"
+  printf 'FAIL x\nunit-check: FAIL (rework) node accel/cali\n' >"$1/fail_paren"
+  printf 'unit-check: FAIL: node\taccel/cali "x"\n' >"$1/fail_tab"
 }
 # station DIR UNITS [VAR=VALUE]... ARGS...: check-unit with the stand-in's units (UNITS as
 # printf's %b reads it, a line a unit) in DIR, in that environment; its output (stdout and
@@ -50,7 +55,7 @@ check "  ... the verdict its last line, without the pty's \\r" '[ "$(tail -n 1 "
 check "  ... every call for the unit names it" \
   '[ -z "$(log | grep -Ev "^(start-server|devices -l|kill-server)$" | grep -v "^-s SER1 ")" ] &&
    log | grep -q "^-s SER1 push .*/scripts/unit-check.sh /data/local/tmp/unit-check.sh$"'
-row "FAIL is 1" 1 '^unit-check: FAIL: node input4/cali$' 'SER1 device out=fail' -s SER1
+row "FAIL is 1" 1 '^unit-check: FAIL: node accel/cali$' 'SER1 device out=fail' -s SER1
 row "INCOMPLETE is 3" 3 '^unit-check: INCOMPLETE' 'SER1 device out=incomplete' -s SER1
 row "no verdict line is 2" 2 'no verdict from the phone' 'SER1 device out=none' -s SER1
 row "FAIL with a word for where the unit goes after it is 1" 1 'FAIL: recalibrate' 'SER1 device out=fail_where' -s SER1
@@ -58,9 +63,9 @@ row "FAIL with a word in brackets is 1" 1 'FAIL \(rework\)' 'SER1 device out=fai
 row "a push that fails is 2, though an old copy on the phone says PASS" 2 'adb push failed' 'SER1 device pushfail' -s SER1
 check "  ... and the old copy is not run" '! log | grep -q "shell sh "'
 row "a unit gone mid-check is 2, and said so" 2 'went away mid-check' 'SER1 device out=pass vanish' -s SER1
-row "--rerun and --nodes reach the unit check" 0 PASS 'SER1 device' -s SER1 --rerun --nodes input4/cali
+row "--rerun and --nodes reach the unit check" 0 PASS 'SER1 device' -s SER1 --rerun --nodes "$G1"
 check "  ... and --rerun asks for adb root first" \
-  'log | grep -q "^-s SER1 root$" && log | grep -q "^-s SER1 shell sh /data/local/tmp/unit-check.sh --rerun --nodes input4/cali$"'
+  'log | grep -q "^-s SER1 root$" && log | grep -q "^-s SER1 shell sh /data/local/tmp/unit-check.sh --rerun --nodes $G1\$"'
 row "--root with its reply lost: back as root, then checked" 0 'adb root said: nothing \(its reply lost' 'SER1 device rootlost' CHECK_UNIT_WAIT=8 -s SER1 --root
 check "  ... judged only once the unit says uid 0" \
   '[ "$(log | grep -n "shell id" | tail -n 1 | cut -d: -f1)" -lt "$(log | grep -n "shell sh" | cut -d: -f1)" ]'
@@ -92,8 +97,8 @@ row "adb that cannot start its server: 2, its words, not no phone" 2 "adb could 
   'SER1 device' ADB_SERVER_FAILS=1 -s SER1
 row "an adb server gone after it started: 2, adb's words, not no phone" 2 "adb failed: error: cannot connect to daemon" \
   'SER1 device' ADB_SERVER_DIES=1 -s SER1
-row "--nodes with a name the unit check's table lacks: 2 at once" 2 '--nodes: no G-sensor node input5/cali \(known: input4/cali,input1/Velmo_Calibration,input4/bma2x2_cali\)' \
-  'SER1 device' -s SER1 --nodes input4/cali,input5/cali
+row "--nodes with a name the unit check's table lacks: 2 at once" 2 "--nodes: no G-sensor node other/cali \\(known: $G1,$G2,$G3\\)" \
+  'SER1 device' -s SER1 --nodes "$G1,other/cali"
 check "  ... before adb is asked anything" '[ ! -s "$work/adb/log" ]'
 row "the usage names the wait" 2 'waits CHECK_UNIT_WAIT seconds' '' --bogus
 
@@ -124,7 +129,7 @@ check "one already running is left running" '! grep -q kill-server "$work/adb/lo
 # Several units at once: each checked in its own job, its output whole under its name, then a
 # summary line a unit in the order given; the status the worst.
 All='SER1 device serialno=A1 out=pass delay=1\nSER2 device serialno=A2 out=fail delay=1\nSER3 unauthorized\nSER4 device serialno=A4 out=incomplete delay=1'
-row "--all: every unit listed, the worst status (FAIL)" 1 '^check-unit: SER2 A2 FAIL: node input4/cali$' "$All" --all
+row "--all: every unit listed, the worst status (FAIL)" 1 '^check-unit: SER2 A2 FAIL: node accel/cali$' "$All" --all
 check "  ... a summary line a unit, in adb's order" \
   '[ "$(grep "^check-unit: SER" "$work/adb/out" | grep -v " is " | cut -d" " -f2-4)" = "SER1 A1 PASS
 SER2 A2 FAIL:
@@ -132,7 +137,7 @@ SER3 ? NOT-READY:
 SER4 A4 INCOMPLETE:" ]'
 check "  ... each unit's lines whole under its own head" \
   'awk "/^=== check-unit: SER1\$/ { getline a; getline b; ok = a == \"ok   a fact\" && b == \"unit-check: PASS\" } END { exit !ok }" "$work/adb/out" &&
-   awk "/^=== check-unit: SER2\$/ { getline a; getline b; ok = a == \"FAIL x: y\" && b == \"unit-check: FAIL: node input4/cali\" } END { exit !ok }" "$work/adb/out"'
+   awk "/^=== check-unit: SER2\$/ { getline a; getline b; ok = a == \"FAIL x: y\" && b == \"unit-check: FAIL: node accel/cali\" } END { exit !ok }" "$work/adb/out"'
 check "  ... the units' checks run at once (each started before any ended)" \
   '[ "$(grep -n "^done " "$work/adb/log" | head -n 1 | cut -d: -f1)" -gt "$(grep -n "shell sh" "$work/adb/log" | tail -n 1 | cut -d: -f1)" ]'
 row "several -s: those units only" 3 '^check-unit: SER4 A4 INCOMPLETE' "$All" -s SER4 -s SER1
@@ -155,7 +160,7 @@ check "  ... checks.tsv: its header, then a line a unit of 9 fields" \
   '[ "$(head -n 1 "$work/rec/checks.tsv")" = "$(printf "time\tstation\tserial\tro.serialno\tro.build.fingerprint\tverdict\tstatus\tfacts\trecord")" ] &&
    [ "$(wc -l <"$work/rec/checks.tsv")" = 3 ] && [ -z "$(awk -F"\t" "NF != 9" "$work/rec/checks.tsv")" ]'
 check "  ... a tab in the unit check's words no new field, a double quote no quoted one" \
-  'grep -q "	FAIL	1	node input4/cali '"'"'x'"'"'	" "$work/rec/checks.tsv"'
+  'grep -q "	FAIL	1	node accel/cali '"'"'x'"'"'	" "$work/rec/checks.tsv"'
 check "  ... each line names its record, which holds the unit, its output and verdict" \
   'rec=$work/rec/$(awk -F"\t" "\$3 == \"SER1\" { print \$9 }" "$work/rec/checks.tsv"); [ -f "$rec" ] &&
    grep -qx "serial: SER1" "$rec" && grep -qx "ro.serialno: A1" "$rec" && grep -qx "station: $HOSTNAME" "$rec" &&

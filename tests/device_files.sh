@@ -155,7 +155,7 @@ check "restorecon in \"on boot\", before the first chown" '
        $1 == "chown" { exit !labelled }'\'' "$rc"'
 # file_contexts names each node by the path the tool opens (restorecon looks it up so), with
 # one line; a line may also name a class node by its folder under /sys/devices, where the
-# class link leads (/sys/devices/.../input/input4/cali for /sys/class/input/input4/cali); no
+# class link leads (/sys/devices/.../input/inputN/cali for /sys/class/input/inputN/cali); no
 # other /sys line.
 # names_node PATTERN NODE: the line's PATTERN names NODE, by either path.
 names_node() {

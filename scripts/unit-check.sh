@@ -214,11 +214,18 @@ logd_verdict() {
     log_why="logd keeps no statistics on a user build (ro.build.type), so whether its main ring was pruned or cleared since the boot cannot be shown; $held"
   elif [ "$total_num" != "$now_num" ]; then
     lost=$((total_num - now_num))
-    log_why="logd's main ring dropped $lost of the $total_num lines it was given since it started (pruned when full, or cleared by logcat -c): reboot and check within ${now_span:-0} s of the boot, as $held"
+    if [ "$now_num" = 0 ]; then
+      log_why="logd's main ring holds none of the $total_num lines it was given since it started: it was cleared (logcat -c) since the boot; reboot, and check before the log is cleared"
+    else
+      log_why="logd's main ring dropped $lost of the $total_num lines it was given since it started (pruned when full, or cleared by logcat -c): reboot and check within ${now_span:-0} s of the boot, as $held"
+    fi
     case $ring in
-      *"ring buffer is "*Kb" ("*) size=${ring#*ring buffer is }; size=${size%%Kb*}
-        [ "$size" -lt 256 ] && log_why="$log_why; a ${size}Kb ring is small for a check (logcat -G 256K as root, or the board's ro.logd.size, makes it larger)" ;;
+      *"ring buffer is "*Kb" ("*) size=${ring#*ring buffer is }; size=${size%%Kb*} ;;
+      *) size= ;;
     esac
+    if [ "$now_num" != 0 ] && { [ "${size:-256}" -lt 256 ] || [ "${now_span:-0}" -lt 60 ]; }; then
+      log_why="$log_why; a ${size:+${size}Kb }ring that holds so little is small for a check (logcat -G 1M as root, or the board's ro.logd.size, makes it larger)"
+    fi
   else
     log_whole=1
   fi
@@ -232,10 +239,12 @@ fact_service() {
   state=$(state_of)
   init_errors=$(say "$kmsg" | grep -m 1 -e "cannot execve('$Tool')" -e "cannot find '$Tool', disabling '$Service'" \
     -e "could not get context while starting '$Service'")
-  if [ -n "$not_ended" ]; then
-    unchecked "service ran and ended" "init.svc.$Service is '${state:-not set}' and the boot has not ended: the boot's run is not over yet, check again in a few seconds"
-  elif [ "$state" != stopped ]; then
-    fail "service ran and ended" "init.svc.$Service is '${state:-not set: no such service, or never started}', not 'stopped'" "$Where_Board"
+  if [ "$state" != stopped ]; then
+    if [ -n "$not_ended" ]; then
+      unchecked "service ran and ended" "init.svc.$Service is '${state:-not set}' and the boot has not ended: the boot's run is not over yet, check again in a few seconds"
+    else
+      fail "service ran and ended" "init.svc.$Service is '${state:-not set: no such service, or never started}', not 'stopped'" "$Where_Board"
+    fi
   elif [ -n "$init_errors" ]; then
     fail "service ran and ended" "init: $init_errors" "$Where_Board"
   elif [ -z "$boot_pid" ] && [ -z "$kmsg_from_boot" ]; then

@@ -452,7 +452,7 @@ check_unit "a pruned ring that still holds the boot's run" pruned_kept_run PASS
 check_unit "a station's logcat -c" log_cleared "INCOMPLETE: the boot's run in the log"
 check_unit "  ... as the shell user" "log_cleared as_shell" "INCOMPLETE: the boot's run in the log"
 check_unit "a low-memory board's 64 KB ring, pruned" small_ring "INCOMPLETE: the boot's run in the log"
-check "  ... and says the ring is small" 'said "a 64Kb ring is small for a check"'
+check "  ... and says the ring is small" 'said "a 64Kb ring that holds so little is small for a check"'
 check_unit "a user build's log without the tool's lines" "user_build no_trace" "INCOMPLETE: the boot's run in the log"
 check "  ... and says why" 'said "logd keeps no statistics on a user build"'
 check_unit "the log holds the boot and no line of the tool" no_trace "FAIL: the boot's run in the log => $Board"

@@ -247,6 +247,8 @@ fact_service() {
     fi
   elif [ -n "$init_errors" ]; then
     fail "service ran and ended" "init: $init_errors" "$Where_Board"
+  elif [ -n "$judged" ] && [ "$judged" = "$rerun_pid" ]; then
+    ok "service ran and ended (init's rerun, pid $rerun_pid)"
   elif [ -z "$boot_pid" ] && [ -z "$kmsg_from_boot" ]; then
     unchecked "service ran and ended" "init.svc.$Service is stopped, but no run of it is in the log, and dmesg $(kmsg_reach) for init's errors"
   else
@@ -330,7 +332,7 @@ runs_of() {
 }
 # --rerun: init starts the service once more, as at the boot; its run is the new pid in the
 # log once init says it stopped.
-rerun_pid= rerun_why=
+rerun_pid= rerun_why= rerun_at=
 do_rerun() {
   typeset before waited=0 pid
   if [ "$uid" != 0 ]; then
@@ -342,6 +344,7 @@ do_rerun() {
     return
   fi
   before=" $(runs_of "$trace") "
+  rerun_at=$(centi "$(cat /proc/uptime 2>/dev/null)")
   start "$Service"
   while [ $waited -lt $Rerun_Seconds ]; do
     sleep 1
@@ -712,11 +715,22 @@ note_denial() {
     unknown="{ $perms } $class"
   fi
 }
+# A judged rerun's denials are in dmesg where its first line came before the rerun started
+# (printk's times: "[  512.345678]").
+kmsg_reaches_rerun() {
+  typeset first=${kmsg%%"$Newline"*}
+  [ -n "$rerun_at" ] && [ "$judged" = "$rerun_pid" ] || return 1
+  case $first in *"["*"."*"]"*) ;; *) return 1 ;; esac
+  first=${first#*\[}
+  first=${first%%\]*}
+  set -- $first
+  [ "$(centi "$1")" -le "$rerun_at" ]
+}
 fact_denials() {
   each_line "$( (say "$kmsg"; logcat -d 2>/dev/null) | grep 'avc: *denied' | grep "scontext=$Domain ")" note_denial
   if [ -n "$denied" ]; then
     fail "no denial of the tool's domain" "${denied#*avc: }" "$Where_Board"
-  elif [ -z "$kmsg_from_boot" ] && [ -z "$log_whole" ]; then
+  elif [ -z "$kmsg_from_boot" ] && [ -z "$log_whole" ] && ! kmsg_reaches_rerun; then
     unchecked "no denial of the tool's domain" "dmesg $(kmsg_reach), and logd's copy may have lost some: $log_why"
   elif [ -n "$unknown" ]; then
     ok "no denial of the tool's domain (but of permissions its policy does not define, e.g. $unknown: a kernel newer than its policy)"

@@ -251,7 +251,7 @@ run_not_ended() { service_running; head -n 25 "$SANDBOX/unit/logcat.tag" >"$SAND
 boot_not_ended() { rm "$SANDBOX/unit/getprop.init.svc.sensor_cali" "$SANDBOX/unit/getprop.sys.boot_completed"; new_trace; }
 # A unit checked hours after its boot: the kernel's ring and logd's main ring moved on (logd
 # was given more lines than it holds).
-ring_moved_on() { printf '<7>[ 5102.310000] healthd: battery l=81\n' >"$SANDBOX/unit/dmesg"; }
+ring_moved_on() { printf '<7>[  250.310000] healthd: battery l=81\n' >"$SANDBOX/unit/dmesg"; }
 log_pruned() { new_trace; ring 243Kb; stats 9100 3310; }
 aged() { ring_moved_on; log_pruned; }
 pruned_kept_run() { ring 250Kb; stats 9100 3310; }
@@ -463,6 +463,8 @@ check_unit "--rerun: the boot's run failed (root-only files), the rerun too: the
 check "  ... and reports the rerun beside it" 'said "info the rerun, pid 1402 (not the verdict: the boot'"'"'s run is): input4/cali: open file error, File_Str"'
 check_unit "--rerun: the boot's run pruned, the rerun wrote whole: judged in its place" "rerun_stand_in log_pruned" PASS --rerun
 check "  ... and says the verdict is the rerun's" 'said "the verdict below is the rerun'"'"'s, not the boot'"'"'s"'
+check_unit "--rerun on a unit whose logs moved on: the rerun judged, dmesg reaches it" "rerun_stand_in aged" PASS --rerun
+check "  ... and says init ran it" 'said "ok   service ran and ended (init'"'"'s rerun, pid 1402)"'
 check_unit "--rerun: the boot's run wrote whole, the rerun failed" rerun_failed PASS --rerun
 check_unit "--rerun as the shell user reruns nothing" as_shell PASS --rerun
 check "  ... and says it needs root" 'said "--rerun needs root"'

@@ -9,8 +9,8 @@
 # its own part's one or two, and lacks the others. --nodes names the G-sensor nodes this unit
 # must have, each as its path's last two components (input4/cali): then a missing one fails,
 # and the ones it does not name are not judged. --rerun (as root only) has init start the
-# service once more, as the boot does (user system, its own domain); the boot's run stays
-# the verdict wherever the log shows it, the rerun's only where it does not.
+# service once more, as the boot does (user system, its own domain), and reports that run
+# beside the verdict, which stays the boot's run's.
 #
 # One line a fact: "ok", "FAIL" with what is there and where the unit goes (below), "--"
 # with what could not be checked, or "info". The last line and the exit status:
@@ -31,8 +31,10 @@
 # Which run is the boot's is told without the wall clock (a station may set or step it):
 # pids go up in a boot's fork order, and /proc gives each living process's start on the
 # kernel's own clock. The boot's run is the lowest pid of the tool's runs in the log, where
-# the living processes next below and above it bracket its fork within Boot_Seconds of
+# the living processes next below and above it bracket its fork within Fork_Seconds of
 # logd's start (init starts the tool right after logd, in "on boot"; from charger mode too).
+# A later run is never judged in its place: where the boot's run cannot be told or seen, the
+# verdict is INCOMPLETE, and a --rerun is reported beside it.
 # A log whose lines may be gone cannot say the tool did not run: logd's statistics (logcat
 # -S, on unless a user build) count every line main was given since logd started ("Total")
 # and those it holds ("Now"); the same two counts show nothing was pruned or cleared. On a
@@ -59,8 +61,10 @@ Table="
 /factory/sensors_cali/PLsensor_cali.txt /sys/devices/platform/elan_alsps/PL_Calibration system system 0660
 "
 Text_Max=39
-# init starts the tool right after logd: its fork comes within this many seconds of logd's
-# start, and logd's within this many of the kernel's (but from charger mode).
+# init starts the tool right after logd, in the same "on boot" (its .rc waits at most 5 s
+# for logd's socket): its fork comes within Fork_Seconds of logd's start, and logd's within
+# Boot_Seconds of the kernel's (but from charger mode).
+Fork_Seconds=10
 Boot_Seconds=120
 # How long --rerun waits for init's run to end.
 Rerun_Seconds=10
@@ -247,8 +251,6 @@ fact_service() {
     fi
   elif [ -n "$init_errors" ]; then
     fail "service ran and ended" "init: $init_errors" "$Where_Board"
-  elif [ -n "$judged" ] && [ "$judged" = "$rerun_pid" ]; then
-    ok "service ran and ended (init's rerun, pid $rerun_pid)"
   elif [ -z "$boot_pid" ] && [ -z "$kmsg_from_boot" ]; then
     unchecked "service ran and ended" "init.svc.$Service is stopped, but no run of it is in the log, and dmesg $(kmsg_reach) for init's errors"
   else
@@ -332,7 +334,7 @@ runs_of() {
 }
 # --rerun: init starts the service once more, as at the boot; its run is the new pid in the
 # log once init says it stopped.
-rerun_pid= rerun_why= rerun_at=
+rerun_pid= rerun_why=
 do_rerun() {
   typeset before waited=0 pid
   if [ "$uid" != 0 ]; then
@@ -344,7 +346,6 @@ do_rerun() {
     return
   fi
   before=" $(runs_of "$trace") "
-  rerun_at=$(centi "$(cat /proc/uptime 2>/dev/null)")
   start "$Service"
   while [ $waited -lt $Rerun_Seconds ]; do
     sleep 1
@@ -365,7 +366,7 @@ do_rerun() {
 }
 
 # The boot's run: the lowest pid, where the living processes around it show its fork came
-# within Boot_Seconds of logd's start.
+# within Fork_Seconds of logd's start.
 fact_runs() {
   typeset run others= name="the boot's run in the log" runs first= why= judged_by=
   runs=$(runs_of "$trace")
@@ -378,9 +379,9 @@ fact_runs() {
     why="pids have wrapped since the boot (pid $wrapped started before a lower pid): a later run cannot be told from the boot's"
   elif [ -n "$first" ]; then
     bracket $first
-    if [ $above -le $((logd_start + Boot_Seconds * 100)) ]; then
+    if [ $above -le $((logd_start + Fork_Seconds * 100)) ]; then
       judged=$first boot_pid=$first judged_by=$above
-    elif [ $below -gt $((logd_start + Boot_Seconds * 100)) ]; then
+    elif [ $below -gt $((logd_start + Fork_Seconds * 100)) ]; then
       others="a later run: pid $first, forked after $(secs $below) (logd started at $(secs $logd_start)): not judged"
     else
       why="its lowest pid in the log, $first, was forked between $(secs $below) and $(secs $above) after the kernel's start: whether at the boot (logd started at $(secs $logd_start)) cannot be told"
@@ -408,13 +409,6 @@ a later run: pid $run, forked after $(secs $below): not judged"
     unchecked "$name" "${first:+no run of the boot's, and }$log_why"
   fi
   each_line "$others" info
-  # Where the boot's run cannot be seen, a rerun is judged in its place, and says so.
-  if [ -z "$judged" ] && [ -n "$rerun_pid" ] && [ -z "$failed" ]; then
-    judged=$rerun_pid
-    unchecked=${unchecked%"$name"}
-    unchecked=${unchecked%; }
-    ok "the rerun in the log, judged in place of the boot's run: pid $rerun_pid (the verdict below is the rerun's, not the boot's)"
-  fi
 }
 
 # --- a run's transfers --------------------------------------------------------------------
@@ -454,14 +448,17 @@ $message"; return ;;
 parse_run() { parsed=$1 k=0 in_text=; each_line "$trace" note_line; transfers=$k; }
 # A run's transfers in a line: each node's write of its text, or its open error.
 run_summary() {
-  typeset i=1 out=
+  typeset i=1 out= whole="every transfer whole"
+  [ $transfers -gt 0 ] || whole="no transfer"
   while [ $i -le $transfers ]; do
     if [ -n "${t_error[i]}" ]; then out="$out; $(short "${t_node[i]}"): open file error, ${t_error[i]%% = *}"
+      whole="not every transfer whole"
     else out="$out; $(short "${t_node[i]}"): write ${t_write[i]:-none} of ${t_length[i]:-0} bytes (sscanf ${t_scan[i]:-none})"
+      [ "${t_write[i]:-x}" = "${t_length[i]}" ] && [ "${t_length[i]:-0}" -gt 0 ] && [ "${t_scan[i]:-0}" -ge 3 ] || whole="not every transfer whole"
     fi
     i=$((i + 1))
   done
-  say "${out#; }"
+  say "$whole: ${out#; }"
 }
 
 # ls_line FLAGS PATH: toolbox ls's line for PATH, or "!" and its error ("PATH: No such file
@@ -715,22 +712,11 @@ note_denial() {
     unknown="{ $perms } $class"
   fi
 }
-# A judged rerun's denials are in dmesg where its first line came before the rerun started
-# (printk's times: "[  512.345678]").
-kmsg_reaches_rerun() {
-  typeset first=${kmsg%%"$Newline"*}
-  [ -n "$rerun_at" ] && [ "$judged" = "$rerun_pid" ] || return 1
-  case $first in *"["*"."*"]"*) ;; *) return 1 ;; esac
-  first=${first#*\[}
-  first=${first%%\]*}
-  set -- $first
-  [ "$(centi "$1")" -le "$rerun_at" ]
-}
 fact_denials() {
   each_line "$( (say "$kmsg"; logcat -d 2>/dev/null) | grep 'avc: *denied' | grep "scontext=$Domain ")" note_denial
   if [ -n "$denied" ]; then
     fail "no denial of the tool's domain" "${denied#*avc: }" "$Where_Board"
-  elif [ -z "$kmsg_from_boot" ] && [ -z "$log_whole" ] && ! kmsg_reaches_rerun; then
+  elif [ -z "$kmsg_from_boot" ] && [ -z "$log_whole" ]; then
     unchecked "no denial of the tool's domain" "dmesg $(kmsg_reach), and logd's copy may have lost some: $log_why"
   elif [ -n "$unknown" ]; then
     ok "no denial of the tool's domain (but of permissions its policy does not define, e.g. $unknown: a kernel newer than its policy)"
@@ -751,7 +737,7 @@ fact_factory
 # The rerun beside the boot's run it does not replace.
 if [ -n "$rerun_pid" ] && [ "$judged" != "$rerun_pid" ]; then
   parse_run "$rerun_pid"
-  info "the rerun, pid $rerun_pid (not the verdict: the boot's run is): $(run_summary)"
+  info "the rerun, pid $rerun_pid, beside the verdict (the boot's run's): $(run_summary)"
 fi
 parse_run "$judged"
 table_index() {

@@ -223,6 +223,8 @@ later_run_bad() { run_trace 1311 '12-24 20:21:00.120' '10|12 -5 300\n|-1' '13|35
 # A probe's rerun seconds after the boot's, both within the boot's first minutes.
 rerun_soon() { run_trace 120 '12-24 20:18:40.000' '10|12 -5 300\n|-1' '13|35 1200 4000\n|-1'; }
 only_later_run() { new_trace; run_trace 1311 '12-24 20:21:00.120' "$Good_G" "$Good_PL"; }
+# A run forked a minute after logd's start (pid 600, before pid 610 at 60 s): no boot's.
+run_a_minute_later() { new_trace; run_trace 600 '12-24 20:19:00.000' "$Good_G" "$Good_PL"; proc 610 dumpsys 6000; }
 only_unplaced_run() { new_trace; run_trace 500 '12-24 20:19:10.000' "$Good_G" "$Good_PL"; }
 # The wall clock stepped back ten minutes after the boot, then a later run: logd files lines
 # by their time stamps, so the later run's come first in the log.
@@ -273,6 +275,8 @@ others_denial_of_tool() {
 }
 # --rerun: init's start reruns the tool (the stand-in start) with the boot's run's lines.
 rerun_stand_in() { sed -n 's/^.*    83    83 //p' "$SANDBOX/unit/logcat.tag" >"$SANDBOX/unit/rerun.trace"; }
+# The log cleared, then the rerun, forked after the check's own shell (pid 1390, 160 s).
+rerun_after_clear() { rerun_stand_in; log_cleared; proc 1390 sh 16000; }
 rerun_failed() { rerun_stand_in; sed -i 's/write 1[03] bytes/write -1 bytes/' "$SANDBOX/unit/rerun.trace"; }
 # Texts that are no calibration: a failed station's verdict; a text cut to two numbers; a
 # zero byte with more text after it (the trace shows up to the zero).
@@ -436,6 +440,7 @@ check_unit "the boot's run wrote whole, a later run failed" later_run_bad PASS
 check_unit "a rerun seconds after the boot's run: the boot's is judged" rerun_soon PASS
 check_unit "only a later run in a log that holds everything since the boot" only_later_run "FAIL: the boot's run in the log => $Board"
 check_unit "only a run whose fork no living process places" only_unplaced_run "INCOMPLETE: the boot's run in the log"
+check_unit "only a run forked a minute after logd's start" run_a_minute_later "INCOMPLETE: the boot's run in the log"
 check_unit "the clock stepped back, a later failed run first in the log" clock_back_later_bad PASS
 check_unit "the clock stepped back, a later good run first in the log, the boot's failed" clock_back_later_good "FAIL: $Nodes_All => $Board"
 check_unit "the clock unset at the boot (1970), set later" clock_1970 PASS
@@ -460,11 +465,10 @@ check_unit "the log holds the boot and no line of the tool" no_trace "FAIL: the 
 # --rerun: init's start, the boot's run still the verdict where the log shows it.
 check_unit "--rerun: the boot's run failed (root-only files), the rerun too: the boot's is the verdict" \
   "root_only rerun_stand_in" "FAIL: $Nodes_All; no denial of the tool's domain => $Files, $Board" --rerun
-check "  ... and reports the rerun beside it" 'said "info the rerun, pid 1402 (not the verdict: the boot'"'"'s run is): input4/cali: open file error, File_Str"'
-check_unit "--rerun: the boot's run pruned, the rerun wrote whole: judged in its place" "rerun_stand_in log_pruned" PASS --rerun
-check "  ... and says the verdict is the rerun's" 'said "the verdict below is the rerun'"'"'s, not the boot'"'"'s"'
-check_unit "--rerun on a unit whose logs moved on: the rerun judged, dmesg reaches it" "rerun_stand_in aged" PASS --rerun
-check "  ... and says init ran it" 'said "ok   service ran and ended (init'"'"'s rerun, pid 1402)"'
+check "  ... and reports the rerun beside it" 'said "info the rerun, pid 1402, beside the verdict (the boot'"'"'s run'"'"'s): not every transfer whole: input4/cali: open file error, File_Str"'
+check_unit "--rerun: the boot's run pruned, the rerun wrote whole: never judged in its place" "rerun_stand_in log_pruned" "INCOMPLETE: the boot's run in the log" --rerun
+check "  ... and reports the rerun" 'said "info the rerun, pid 1402, beside the verdict (the boot'"'"'s run'"'"'s): every transfer whole"'
+check_unit "--rerun: a station's logcat -c, then the rerun: not taken as the boot's" "rerun_after_clear" "INCOMPLETE: the boot's run in the log" --rerun
 check_unit "--rerun: the boot's run wrote whole, the rerun failed" rerun_failed PASS --rerun
 check_unit "--rerun as the shell user reruns nothing" as_shell PASS --rerun
 check "  ... and says it needs root" 'said "--rerun needs root"'

@@ -390,8 +390,13 @@ fact_runs() {
   for run in $runs; do
     [ "$run" = "$judged" ] || [ "$run" = "$rerun_pid" ] || [ "$run" = "$first" ] && continue
     bracket $run
-    others="$others
+    if [ -n "$judged" ] && [ $run -gt $judged ]; then
+      others="$others
+a later run: pid $run, a higher pid than the boot's run (pid $judged): not judged"
+    else
+      others="$others
 a later run: pid $run, forked after $(secs $below): not judged"
+    fi
   done
   if [ -n "$judged" ]; then
     ok "$name: pid $judged, forked by $(secs $judged_by) after the kernel's start (logd's at $(secs $logd_start))"

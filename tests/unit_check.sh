@@ -435,7 +435,7 @@ check "  ... and names the folder's mode" 'said "its folder /factory/sensors_cal
 
 # Which run is the boot's, told from the pids and the processes' starts, not the wall clock.
 check_unit "the boot's run failed, a later run by hand did not" later_run_good "FAIL: $Nodes_All => $Board"
-check "  ... and names the later run" 'said "info a later run: pid 1311, forked after 150.0 s"'
+check "  ... and names the later run" 'said "info a later run: pid 1311, a higher pid than the boot'"'"'s run (pid 83): not judged"'
 check_unit "the boot's run wrote whole, a later run failed" later_run_bad PASS
 check_unit "a rerun seconds after the boot's run: the boot's is judged" rerun_soon PASS
 check_unit "only a later run in a log that holds everything since the boot" only_later_run "FAIL: the boot's run in the log => $Board"

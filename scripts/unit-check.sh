@@ -205,6 +205,10 @@ logd_verdict() {
   elif [ "$logd_start" -gt $((Boot_Seconds * 100)) ] && [ "$(getprop sys.boot_from_charger_mode)" != 1 ]; then
     log_why="logd (pid $logd_pid) started $(secs $logd_start) after the kernel: it was restarted since the boot, and what it held then is gone"; return
   fi
+  # Each start of logd's auditd says so in the kernel's ring: more than one, a restart.
+  if [ -n "$kmsg_from_boot" ] && [ "$(say "$kmsg" | grep -c 'logd.auditd: start')" -gt 1 ]; then
+    log_why="dmesg shows logd started more than once since the boot (logd.auditd: start): what it held before is gone"; return
+  fi
   span= num=
   stat_field Now
   now_span=$span now_num=${num:-0}

@@ -248,6 +248,11 @@ charger_boot() {
 }
 # logd restarted since the boot: it holds nothing from before.
 logd_restarted() { rm -r "$SANDBOX/unit/proc/61"; proc 1250 logd 16000; new_trace; stats 40 40; }
+# logd restarted within the boot's first minutes: the kernel's ring shows its two starts.
+logd_restarted_early() {
+  kmsg '<6>[    3.400000] logd.auditd: start'; kmsg '<6>[   40.100000] logd.auditd: start'
+  rm -r "$SANDBOX/unit/proc/61"; proc 405 logd 4010; new_trace; stats 40 40
+}
 # A check before the boot's run ended: init says running, the trace is cut.
 run_not_ended() { service_running; head -n 25 "$SANDBOX/unit/logcat.tag" >"$SANDBOX/unit/x"; mv "$SANDBOX/unit/x" "$SANDBOX/unit/logcat.tag"; }
 boot_not_ended() { rm "$SANDBOX/unit/getprop.init.svc.sensor_cali" "$SANDBOX/unit/getprop.sys.boot_completed"; new_trace; }
@@ -447,6 +452,7 @@ check_unit "the clock unset at the boot (1970), set later" clock_1970 PASS
 check_unit "pids wrapped since the boot" pids_wrapped "INCOMPLETE: the boot's run in the log"
 check_unit "a boot from charger mode, minutes after the kernel's start" charger_boot PASS
 check_unit "logd restarted since the boot" logd_restarted "INCOMPLETE: the boot's run in the log"
+check_unit "logd restarted in the boot's first minute, as dmesg shows" logd_restarted_early "INCOMPLETE: the boot's run in the log"
 
 # Whether the log holds everything since the boot: logd's counts.
 check_unit "the kernel's ring no longer reaches the boot, the log does" ring_moved_on PASS

@@ -5,52 +5,55 @@
 #   adb push scripts/unit-check.sh /data/local/tmp/
 #   adb shell sh /data/local/tmp/unit-check.sh [--nodes NAME[,NAME]] [--rerun]
 #
-# The three G-sensor nodes (input4/cali, input1/Velmo_Calibration, input4/bma2x2_cali) are
-# those of different accelerometer parts: a unit has its own part's one or two, and lacks the
-# others. --nodes names the G-sensor nodes this unit must have (as the info line names them):
-# then a missing one fails. --rerun (as root only) runs the tool once more first and judges
-# that run, not the boot's: for a unit whose log no longer holds the boot's lines.
+# The G-sensor nodes of Table (below) are those of different accelerometer parts: a unit has
+# its own part's one or two, and lacks the others. --nodes names the G-sensor nodes this unit
+# must have, each as its path's last two components (input4/cali): then a missing one fails,
+# and the ones it does not name are not judged. --rerun (as root only) has init start the
+# service once more, as the boot does (user system, its own domain), and reports that run
+# beside the verdict, which stays the boot's run's.
 #
-# One line a fact: "ok", "FAIL" with what is wrong, "--" with what could not be checked, or
-# "info". The last line and the exit status:
-#   unit-check: PASS                   0  every fact held
-#   unit-check: FAIL: <facts>          1  a fact is wrong: the unit did not get its calibration
-#   unit-check: INCOMPLETE: <facts>    3  nothing wrong was seen, but these facts could not be
-#                                         checked (this user's permissions, a log or kernel ring
-#                                         that no longer reaches the boot): never a pass
-#   usage                              2
-# The facts, in order:
-#   the boot's run in the log: the first run of the tool whose lines start within
-#     Boot_Seconds of the kernel's start (with --rerun, the rerun's); a later one (by hand, a
-#     rerun) is named on an info line, not judged; a log whose main ring is at least
-#     Full_Percent full may have lost the boot's lines (logcat -g says, without a clock);
-#   the service ran and ended: init.svc.sensor_cali is stopped, and init could start it (a run
-#     in the log, or no error of init about it in dmesg);
-#   its own domain: the binary is labelled for it, and init did not warn that it has none;
-#   factory mounted, with context= (if not, whether the .rc's block device exists);
-#   each node, with the judged run's transfer to it, judged from the trace whoever runs the
-#     check: a G-sensor node the unit lacks is another part's; it has at least one, and
-#     PL_Calibration. A node it has: its source opened, read (not empty; the file at most 39
-#     bytes, where its size can be seen), written whole (the write's count is the text as the
-#     trace shows it, up to the first zero byte; as root, hd shows where the file has that
-#     zero, and for the shell user an info line says it is not checked); labelled
-#     sysfs_sensor_cali, with the owner and mode the .rc sets (this table's where the .rc
-#     cannot be read);
-#   no denial of the tool's domain (but of permissions its policy does not define), where
-#     dmesg still reaches the boot.
-# Where the tool could not open a factory file, the file's owner and mode are named: the line
-# must leave it readable by the service's user, system (the tool opens it read-only).
+# One line a fact: "ok", "FAIL" with what is there and where the unit goes (below), "--"
+# with what could not be checked, or "info". The last line and the exit status:
+#   unit-check: PASS                        0  every fact held
+#   unit-check: FAIL: <facts> => <where>    1  a fact is wrong: the unit did not get its
+#                                              calibration
+#   unit-check: INCOMPLETE: <facts>         3  nothing wrong was seen, but these facts could
+#                                              not be checked (this user's permissions, a log
+#                                              that may no longer reach the boot, a run not
+#                                              ended yet): never a pass
+#   usage                                   2
+# Where a FAILed unit goes, one word a FAIL:
+#   recalibrate                  the factory files hold no calibration the tool can restore
+#   rework the factory files     their owner, mode, folder or link keep the tool out
+#   the board or its build       the service, its domain, a node's label, owner or mode (a
+#                                node that came after "on boot"), the mount, the policy
+#
+# Which run is the boot's is told without the wall clock (a station may set or step it):
+# pids go up in a boot's fork order, and /proc gives each living process's start on the
+# kernel's own clock. The boot's run is the lowest pid of the tool's runs in the log, where
+# the living processes next below and above it bracket its fork within Fork_Seconds of
+# logd's start (init starts the tool right after logd, in "on boot"; from charger mode too).
+# A later run is never judged in its place: where the boot's run cannot be told or seen, the
+# verdict is INCOMPLETE, and a --rerun is reported beside it.
+# A log whose lines may be gone cannot say the tool did not run: logd's statistics (logcat
+# -S, on unless a user build) count every line main was given since logd started ("Total")
+# and those it holds ("Now"); the same two counts show nothing was pruned or cleared. On a
+# user build they are not kept, and only what the log still holds is judged.
 
 Service=sensor_cali
 Tool=/system/bin/sensor_cali_restore
 Tool_Label=u:object_r:sensor_cali_restore_exec:s0
 Domain=u:r:sensor_cali_restore:s0
 Node_Label=u:object_r:sysfs_sensor_cali:s0
+Factory=/factory
 Factory_Context=context=u:object_r:factoryfs:s0
 Tag=Velmo_Sensor_Cali
 Rc=/init.sensor_cali_restore.rc
+# The service's user and groups (the .rc's), as the factory files must let them in.
+Run_User=system Run_Groups="system input"
 # The tool's table, in its order: each node's source, the node, and the owner, group and mode
-# the .rc gives it. The first three are the G-sensor's, the last the light sensor's.
+# the .rc gives it. The rows with the first row's source are the G-sensor's, the last the
+# light sensor's. --nodes names a node by its path's last two components.
 Table="
 /factory/sensors_cali/Gsensor_cali.txt /sys/class/input/input4/cali system input 0660
 /factory/sensors_cali/Gsensor_cali.txt /sys/class/input/input1/Velmo_Calibration system input 0660
@@ -58,19 +61,28 @@ Table="
 /factory/sensors_cali/PLsensor_cali.txt /sys/devices/platform/elan_alsps/PL_Calibration system system 0660
 "
 Text_Max=39
-# init starts the tool in "on boot": its first line comes within this many seconds of the
-# kernel's start. logd prunes a full ring to 90% of its size; one that is this full may have.
+# init starts the tool right after logd, in the same "on boot" (its .rc waits at most 5 s
+# for logd's socket): its fork comes within Fork_Seconds of logd's start, and logd's within
+# Boot_Seconds of the kernel's (but from charger mode).
+Fork_Seconds=10
 Boot_Seconds=120
-Full_Percent=75
+# How long --rerun waits for init's run to end.
+Rerun_Seconds=10
 
-failed= unchecked=
+Where_Cal="recalibrate" Where_Files="rework the factory files" Where_Board="the board or its build"
+failed= unchecked= wheres=
 Newline='
 '
 # mksh's print -r writes its words as they are; its echo would read backslashes in them.
 say() { print -r -- "$*"; }
 ok() { say "ok   $1"; }
 info() { say "info $1"; }
-fail() { say "FAIL $1: $2"; failed="${failed:+$failed; }$1"; }
+# fail FACT WHAT WHERE: WHERE one of the three words above.
+fail() {
+  say "FAIL $1: $2 => $3"
+  failed="${failed:+$failed; }$1"
+  case ",$wheres," in *",$3,"*) ;; *) wheres="${wheres:+$wheres, }$3" ;; esac
+}
 unchecked() { say "--   $1: not checked ($2)"; unchecked="${unchecked:+$unchecked; }$1"; }
 # Lines of a text one at a time (mksh needs a temporary file for a here-document, and a
 # pipeline's loop would lose what it sets): each_line TEXT FUNCTION, FUNCTION LINE.
@@ -83,7 +95,16 @@ each_line() {
   IFS=$saved
   set +f
 }
-short() { typeset n=${1#/sys/class/input/}; say "${n#/sys/devices/platform/}"; }
+# A node's name: its path's last two components.
+short() { typeset n=${1%/*}; say "${n##*/}/${1##*/}"; }
+# The G-sensor nodes' names, from the table.
+g_source= g_names=
+note_g_row() {
+  set -- $1
+  [ -z "$g_source" ] && g_source=$1
+  [ "$1" = "$g_source" ] && g_names="${g_names:+$g_names, }$(short "$2")"
+}
+each_line "$Table" note_g_row
 
 usage() { say "usage: unit-check.sh [--nodes NAME[,NAME]] [--rerun]"; exit 2; }
 uid=$(id)
@@ -98,7 +119,7 @@ while [ $# -gt 0 ]; do
       # Each name one of the G-sensor nodes, as the info line names them.
       IFS=,
       for name in $2; do
-        case $name in input4/cali | input1/Velmo_Calibration | input4/bma2x2_cali) ;; *) usage ;; esac
+        case ", $g_names," in *", $name,"*) ;; *) usage ;; esac
       done
       IFS=' 	
 '
@@ -108,47 +129,138 @@ while [ $# -gt 0 ]; do
   shift
 done
 
-# --rerun: the tool once more, its pid known; logd files its lines a moment later.
-rerun_pid=
-if [ -n "$rerun" ]; then
-  if [ "$uid" = 0 ]; then
-    "$Tool" >/dev/null 2>&1 &
-    rerun_pid=$!
-    wait $rerun_pid
-    info "reran $Tool as pid $rerun_pid (exit $?): the verdict below is that run's, not the boot's"
-    sleep 1
-  else
-    info "--rerun needs root (uid $uid): not rerun, the boot's run is judged"
-  fi
-fi
+# --- what the boot ordered: living processes' starts, in centiseconds of the kernel's clock
+# (/proc/PID/stat's 22nd field, in USER_HZ ticks: 100 a second on every Android ABI) ------
+set -A p_start
+logd_pid= logd_start= wrapped=
+scan_procs() {
+  typeset f line pid comm most=0
+  for f in /proc/[0-9]*/stat; do
+    read -r line <"$f" 2>/dev/null || continue
+    pid=${line%% *} comm=${line#*\(}
+    comm=${comm%\)*}
+    set -- ${line##*\) }
+    [ $# -ge 20 ] || continue
+    p_start[pid]=${20}
+    [ "$comm" = logd ] && logd_pid=$pid logd_start=${20}
+  done
+  # Pids go up with the fork order until they wrap at pid_max: a process with a higher pid
+  # that started more than a second before a lower one's shows a wrap.
+  for pid in ${!p_start[*]}; do
+    [ ${p_start[pid]} -lt $((most - 100)) ] && wrapped=$pid
+    [ ${p_start[pid]} -gt $most ] && most=${p_start[pid]}
+  done
+}
+# "12.34" seconds as centiseconds; centiseconds as "12.3 s".
+centi() { typeset s=${1%% *}; typeset i=${s%.*} f=${s#*.}00; [ "$s" = "$i" ] && f=00; say $((10#$i * 100 + 10#${f:0:2})); }
+secs() { say "$(($1 / 100)).$(($1 % 100 / 10)) s"; }
+# bracket PID: the starts of the living processes next below and above it ("now" if none).
+bracket() {
+  typeset pid
+  below= above=
+  for pid in ${!p_start[*]}; do
+    if [ $pid -lt $1 ]; then below=${p_start[pid]}
+    elif [ $pid -gt $1 ]; then above=${p_start[pid]}; break
+    fi
+  done
+  [ -n "$above" ] || above=$now_cs
+}
 
 # What init, the kernel and the log hold; each empty where this user cannot read it.
+state_of() { getprop "init.svc.$Service"; }
 kmsg=$(dmesg 2>/dev/null)
 trace=$(logcat -d -v threadtime -s "$Tag" 2>/dev/null)
 ring=$(logcat -g -b main 2>/dev/null)
+stats=$(logcat -b main -S 2>/dev/null)
 rc=$(cat "$Rc" 2>/dev/null)
+rc_name=$Rc
+[ -n "$rc" ] || rc_name="this check's table of the .rc"
+now_cs=$(centi "$(cat /proc/uptime 2>/dev/null)")
+scan_procs
 # The kernel's ring still holds the boot when its first line is the kernel's first (with
 # printk's times or without).
 kmsg_from_boot=
 case ${kmsg%%"$Newline"*} in *"[    0.000000]"* | *"Booting Linux"* | *"Linux version "*) kmsg_from_boot=1 ;; esac
+kmsg_reach() { [ -n "$kmsg" ] && say "no longer reaches the boot" || say "cannot be read as uid $uid"; }
+
+# --- logd: since the boot, and what it dropped ----------------------------------------------
+# logd's statistics: "Total H:MM:SS.NNNNNNNNN SIZE/NUM" (since logd started; not on a user
+# build) and "Now H:MM:SS.NNNNNNNNN SIZE/NUM" (the oldest line's age, and what main holds).
+stat_field() {
+  typeset line
+  line=$(say "$stats" | grep -m 1 "^$1 ")
+  [ -n "$line" ] || return
+  set -- $line
+  case $2 in *:*:*) ;; *) return ;; esac
+  typeset h=${2%%:*} rest=${2#*:}
+  typeset m=${rest%%:*} s=${rest#*:}
+  span=$(( 10#$h * 3600 + 10#$m * 60 + 10#${s%%.*} )) num=${3#*/} size=${3%/*}
+  [ -n "$3" ] || num=0 size=0
+}
+log_whole= log_why=
+logd_verdict() {
+  typeset span num size total_num now_span now_num lost held
+  if [ -z "$logd_pid" ]; then
+    log_why="no logd runs now (or /proc cannot be read as uid $uid)"; return
+  elif [ "$logd_start" -gt $((Boot_Seconds * 100)) ] && [ "$(getprop sys.boot_from_charger_mode)" != 1 ]; then
+    log_why="logd (pid $logd_pid) started $(secs $logd_start) after the kernel: it was restarted since the boot, and what it held then is gone"; return
+  fi
+  # Each start of logd's auditd says so in the kernel's ring: more than one, a restart.
+  if [ -n "$kmsg_from_boot" ] && [ "$(say "$kmsg" | grep -c 'logd.auditd: start')" -gt 1 ]; then
+    log_why="dmesg shows logd started more than once since the boot (logd.auditd: start): what it held before is gone"; return
+  fi
+  span= num=
+  stat_field Now
+  now_span=$span now_num=${num:-0}
+  held="this ring holds its last ${now_span:-0} s of lines"
+  span= num=
+  stat_field Total
+  total_num=$num
+  if [ -z "$stats" ]; then
+    log_why="logd's statistics cannot be read (logcat -S) as uid $uid"
+  elif [ -z "$total_num" ]; then
+    log_why="logd keeps no statistics on a user build (ro.build.type), so whether its main ring was pruned or cleared since the boot cannot be shown; $held"
+  elif [ "$total_num" != "$now_num" ]; then
+    lost=$((total_num - now_num))
+    if [ "$now_num" = 0 ]; then
+      log_why="logd's main ring holds none of the $total_num lines it was given since it started: it was cleared (logcat -c) since the boot; reboot, and check before the log is cleared"
+    else
+      log_why="logd's main ring dropped $lost of the $total_num lines it was given since it started (pruned when full, or cleared by logcat -c): reboot and check within ${now_span:-0} s of the boot, as $held"
+    fi
+    case $ring in
+      *"ring buffer is "*Kb" ("*) size=${ring#*ring buffer is }; size=${size%%Kb*} ;;
+      *) size= ;;
+    esac
+    if [ "$now_num" != 0 ] && { [ "${size:-256}" -lt 256 ] || [ "${now_span:-0}" -lt 60 ]; }; then
+      log_why="$log_why; a ${size:+${size}Kb }ring that holds so little is small for a check (logcat -G 1M as root, or the board's ro.logd.size, makes it larger)"
+    fi
+  else
+    log_whole=1
+  fi
+}
+logd_verdict
 
 # --- the service ran and ended ------------------------------------------------------------
+boot_done() { [ "$(getprop sys.boot_completed)" = 1 ]; }
 fact_service() {
   typeset state init_errors
-  state=$(getprop "init.svc.$Service")
+  state=$(state_of)
   init_errors=$(say "$kmsg" | grep -m 1 -e "cannot execve('$Tool')" -e "cannot find '$Tool', disabling '$Service'" \
     -e "could not get context while starting '$Service'")
   if [ "$state" != stopped ]; then
-    fail "service ran and ended" "init.svc.$Service is '${state:-not set: no such service, or never started}', not 'stopped'"
+    if [ -n "$not_ended" ]; then
+      unchecked "service ran and ended" "init.svc.$Service is '${state:-not set}' and the boot has not ended: the boot's run is not over yet, check again in a few seconds"
+    else
+      fail "service ran and ended" "init.svc.$Service is '${state:-not set: no such service, or never started}', not 'stopped'" "$Where_Board"
+    fi
   elif [ -n "$init_errors" ]; then
-    fail "service ran and ended" "init: $init_errors"
+    fail "service ran and ended" "init: $init_errors" "$Where_Board"
   elif [ -z "$boot_pid" ] && [ -z "$kmsg_from_boot" ]; then
     unchecked "service ran and ended" "init.svc.$Service is stopped, but no run of it is in the log, and dmesg $(kmsg_reach) for init's errors"
   else
     ok "service ran and ended"
   fi
 }
-kmsg_reach() { [ -n "$kmsg" ] && say "no longer reaches the boot" || say "cannot be read as uid $uid"; }
 
 # --- the tool ran in its own domain -------------------------------------------------------
 fact_domain() {
@@ -156,134 +268,174 @@ fact_domain() {
   label=$(ls_line -Z "$Tool")
   no_domain=$(say "$kmsg" | grep -m 1 "Service $Service needs a SELinux domain defined")
   if [ -n "$no_domain" ]; then
-    fail "own domain" "init ran it in its own domain: $no_domain"
+    fail "own domain" "init ran it in its own domain: $no_domain" "$Where_Board"
     return
   fi
   case $label in
     *" $Tool_Label "*) ok "own domain" ;;
-    *"No such file"*) fail "own domain" "$Tool is not installed" ;;
+    *"No such file"*) fail "own domain" "$Tool is not installed" "$Where_Board" ;;
     !*) unchecked "own domain" "the label of $Tool cannot be read as uid $uid" ;;
-    *) fail "own domain" "$Tool is not $Tool_Label: $label" ;;
+    *) fail "own domain" "$Tool is not $Tool_Label: $label" "$Where_Board" ;;
   esac
 }
 
 # --- the factory partition ----------------------------------------------------------------
+# link_target PATH: where a symbolic link PATH points, as ls -l shows it; nothing if none.
+link_target() {
+  typeset line
+  line=$(ls -ld "$1" 2>/dev/null)
+  case $line in l*" -> "*) say "${line##* -> }" ;; esac
+}
 fact_factory() {
-  typeset device
-  device=$(say "$rc" | grep -m 1 '^ *mount .* /factory ')
+  typeset device at=$Factory target mounts point best= line
+  # A board may make /factory a link to its own mount of the partition.
+  target=$(link_target "$Factory")
+  if [ -n "$target" ]; then
+    case $target in /*) at=$target ;; *) at=/$target ;; esac
+    at=${at%/}
+  fi
+  mounts=$(mount)
+  # The mount that holds it: the longest mount point that is it or a folder above it.
+  each_line "$mounts" note_mount
+  device=$(say "$rc" | grep -m 1 "^ *mount .* $Factory ")
   device=${device#*mount }
   device=${device#* }
   device=${device%% *}
-  if [ -n "$factory" ]; then
-    case $factory in
-      *"$Factory_Context"*) ok "factory mounted" ;;
-      *) fail "factory mounted" "/factory has no $Factory_Context: $factory" ;;
+  if [ -n "$best" ] && { [ "$at" != "$Factory" ] || [ "$best_point" = "$Factory" ]; }; then
+    case $best in
+      *"$Factory_Context"*) ok "factory mounted${target:+ ($Factory links to $at, on $best_point)}" ;;
+      *) fail "factory mounted" "${target:+$Factory links to $at: }$best_point has no $Factory_Context: $best" "$Where_Board" ;;
     esac
+  elif [ -n "$target" ]; then
+    factory_where=$Where_Board; fail "factory mounted" "$Factory links to $at, and nothing is mounted there" "$Where_Board"
   elif [ -z "$rc" ]; then
-    fail "factory mounted" "/factory is not mounted ($Rc cannot be read for its device)"
+    factory_where=$Where_Board; fail "factory mounted" "$Factory is not mounted ($Rc cannot be read for its device)" "$Where_Board"
   elif [ -z "$device" ]; then
-    fail "factory mounted" "/factory is not mounted, and $Rc names no device for it"
+    factory_where=$Where_Board; fail "factory mounted" "$Factory is not mounted, and $Rc names no device for it" "$Where_Board"
   elif [ -e "$device" ] || [ -L "$device" ]; then
-    fail "factory mounted" "/factory is not mounted, though $device exists: dmesg has the kernel's reason (erased or damaged?)"
+    factory_where=$Where_Files; fail "factory mounted" "$Factory is not mounted, though $device exists: the partition holds no file system it takes (erased or damaged; dmesg has the kernel's reason)" "$Where_Files"
   else
-    fail "factory mounted" "/factory is not mounted: $device, named in $Rc, does not exist on this board"
+    factory_where=$Where_Board; fail "factory mounted" "$Factory is not mounted: $device, named in $Rc, does not exist on this board" "$Where_Board"
   fi
+}
+best_point=
+note_mount() {
+  set -- $1
+  case $at/ in
+    "$2"/*) [ ${#2} -gt ${#best_point} ] && best_point=$2 best="$*" ;;
+  esac
 }
 
 # --- the runs in the log ------------------------------------------------------------------
-# "MM-DD" "HH:MM:SS[.mmm]" in seconds into a year of 365 days (logcat's lines carry no year).
-year_seconds() {
-  typeset m=${1%%-*} d=${1#*-} h=${2%%:*} rest=${2#*:}
-  typeset mi=${rest%%:*} s=${rest#*:}
-  s=${s%%.*}
-  set -- 0 31 59 90 120 151 181 212 243 273 304 334
-  shift $((10#$m - 1))
-  say $(( ($1 + 10#$d - 1) * 86400 + 10#$h * 3600 + 10#$mi * 60 + 10#$s ))
+# The runs: each pid that logged "[in]", once, lowest first.
+runs_of() {
+  typeset line pids=
+  set -A seen
+  for line in $(say "$1" | grep 'Read_Sensor_Calibration \[in\]$' | while read -r d t pid rest; do say $pid; done); do
+    seen[line]=1
+  done
+  say ${!seen[*]}
 }
-# Seconds from the kernel's start (now less the uptime) to a log line's time, across a New Year.
-Year=$((365 * 86400))
-since_boot() {
-  typeset at
-  at=$(( $(year_seconds "$1" "$2") - boot_at ))
-  [ $at -gt $((Year / 2)) ] && at=$((at - Year))
-  [ $at -lt $((-Year / 2)) ] && at=$((at + Year))
-  say $at
+# --rerun: init starts the service once more, as at the boot; its run is the new pid in the
+# log once init says it stopped.
+rerun_pid= rerun_why=
+do_rerun() {
+  typeset before waited=0 pid
+  if [ "$uid" != 0 ]; then
+    info "--rerun needs root (uid $uid: init takes ctl.start from root and system only): not rerun"
+    return
+  fi
+  if [ "$(state_of)" = running ]; then
+    info "--rerun: the boot's run has not ended yet: not rerun"
+    return
+  fi
+  before=" $(runs_of "$trace") "
+  start "$Service"
+  while [ $waited -lt $Rerun_Seconds ]; do
+    sleep 1
+    waited=$((waited + 1))
+    [ "$(state_of)" = stopped ] || continue
+    for pid in $(runs_of "$(logcat -d -v threadtime -s "$Tag" 2>/dev/null)"); do
+      case $before in *" $pid "*) ;; *) rerun_pid=$pid ;; esac
+    done
+    [ -n "$rerun_pid" ] && break
+  done
+  trace=$(logcat -d -v threadtime -s "$Tag" 2>/dev/null)
+  if [ -n "$rerun_pid" ]; then
+    info "reran the tool: init's start of $Service (user system, its own domain), pid $rerun_pid"
+  else
+    rerun_why="init's start of $Service left no new run in the log within $Rerun_Seconds s (init.svc.$Service is '$(state_of)')"
+    info "--rerun: $rerun_why"
+  fi
 }
-# The runs: each pid that logged "[in]", in the log's order, as PID@SECONDS_AFTER_THE_START.
-note_run() {
-  set -- $1
-  case " $runs " in *" $3@"*) return ;; esac
-  runs="${runs:+$runs }$3@$(since_boot "$1" "$2")"
-}
-# logd's main ring, "main: ring buffer is 256Kb (2Kb consumed), ...", in percent full.
-bytes() {
-  case $1 in
-    *Mb) say $(( ${1%Mb} * 1048576 )) ;;
-    *Kb) say $(( ${1%Kb} * 1024 )) ;;
-    *) say "${1%b}" ;;
-  esac
-}
-ring_percent() {
-  typeset size=${ring#*ring buffer is } used=${ring#*\(}
-  say $(( $(bytes "${used%% *}") * 100 / $(bytes "${size%% *}") ))
-}
+
+# The boot's run: the lowest pid, where the living processes around it show its fork came
+# within Fork_Seconds of logd's start.
 fact_runs() {
-  typeset run pid at percent now up others= name="the boot's run in the log"
-  case $ring in
-    *"ring buffer is "*) percent=$(ring_percent) ;;
-    *) unchecked "$name" "the log cannot be read as uid $uid"; return ;;
-  esac
-  up=$(cat /proc/uptime)
-  now=$(date +'%m-%d %H:%M:%S' 2>/dev/null)
-  case $now in
-    [0-9][0-9]-[0-9][0-9]" "[0-9][0-9]:[0-9][0-9]:[0-9][0-9]) ;;
-    *) unchecked "$name" "the clock cannot be read to tell the boot's run: date said '$now'"; return ;;
-  esac
-  boot_at=$(( $(year_seconds $now) - ${up%%.*} ))
-  each_line "$(say "$trace" | grep 'Read_Sensor_Calibration \[in\]$')" note_run
+  typeset run others= name="the boot's run in the log" runs first= why= judged_by=
+  runs=$(runs_of "$trace")
+  for run in $runs; do [ "$run" = "$rerun_pid" ] || { first=$run; break; }; done
+  if [ -z "$ring" ] && [ -z "$trace" ]; then
+    why="the log cannot be read as uid $uid"
+  elif [ -z "$logd_pid" ] || [ -z "$now_cs" ]; then
+    why="the processes' starts cannot be read from /proc as uid $uid"
+  elif [ -n "$wrapped" ]; then
+    why="pids have wrapped since the boot (pid $wrapped started before a lower pid): a later run cannot be told from the boot's"
+  elif [ -n "$first" ]; then
+    bracket $first
+    if [ $above -le $((logd_start + Fork_Seconds * 100)) ]; then
+      judged=$first boot_pid=$first judged_by=$above
+    elif [ $below -gt $((logd_start + Fork_Seconds * 100)) ]; then
+      others="a later run: pid $first, forked after $(secs $below) (logd started at $(secs $logd_start)): not judged"
+    else
+      why="its lowest pid in the log, $first, was forked between $(secs $below) and $(secs $above) after the kernel's start: whether at the boot (logd started at $(secs $logd_start)) cannot be told"
+    fi
+  fi
   for run in $runs; do
-    pid=${run%@*} at=${run#*@}
-    if [ -n "$rerun_pid" ]; then
-      [ "$pid" = "$rerun_pid" ] && judged=$pid || others="$others
-another run: pid $pid, $at s after the kernel's start: not judged"
-    elif [ -z "$judged" ] && [ $at -le $Boot_Seconds ]; then
-      judged=$pid boot_pid=$pid judged_at=$at
+    [ "$run" = "$judged" ] || [ "$run" = "$rerun_pid" ] || [ "$run" = "$first" ] && continue
+    bracket $run
+    if [ -n "$judged" ] && [ $run -gt $judged ]; then
+      others="$others
+a later run: pid $run, a higher pid than the boot's run (pid $judged): not judged"
     else
       others="$others
-a later run: pid $pid, $at s after the kernel's start (by hand, or a rerun): not judged"
+a later run: pid $run, forked after $(secs $below): not judged"
     fi
   done
-  [ -n "$rerun_pid" ] && name="the rerun in the log"
-  [ "$percent" -ge "$Full_Percent" ] && [ -z "$rerun_pid" ] && pruned=1
   if [ -n "$judged" ]; then
-    ok "$name: pid $judged${judged_at:+, $judged_at s after the kernel's start}"
-  elif [ -n "$rerun_pid" ]; then
-    fail "$name" "the log holds no line of pid $rerun_pid"
-  elif [ -n "$pruned" ]; then
-    unchecked "$name" "logd's main ring is $percent% full, and may have been pruned since the boot: check right after a boot, or rerun as root with --rerun"
-  elif [ -n "$runs" ]; then
-    fail "$name" "none: every run in the log started later than $Boot_Seconds s after the kernel's start, and its main ring ($percent% full) was never pruned"
+    ok "$name: pid $judged, forked by $(secs $judged_by) after the kernel's start (logd's at $(secs $logd_start))"
+  elif [ -n "$why" ]; then
+    unchecked "$name" "$why"
+  elif [ -n "$not_ended" ]; then
+    unchecked "$name" "the boot has not started the tool yet: check again in a few seconds"
+  elif [ -n "$log_whole" ]; then
+    if [ -n "$first" ]; then
+      fail "$name" "none: the log holds every line since logd started at the boot, and no run of the tool from then" "$Where_Board"
+    else
+      fail "$name" "the log holds every line since logd started at the boot, and none of $Tag: the tool did not run, or did not log" "$Where_Board"
+    fi
   else
-    fail "$name" "the log holds no line of $Tag, and its main ring ($percent% full) was never pruned: the tool did not run, or did not log"
+    unchecked "$name" "${first:+no run of the boot's, and }$log_why"
   fi
   each_line "$others" info
 }
 
-# --- the judged run's transfers -----------------------------------------------------------
-# One pass over its lines, one message a line (a message's own newlines make more lines),
-# into a transfer's slot k: the node it names, its open error, its read and write counts and
-# its text's length as the trace shows it: the lines from 'String_TMP = "' to the one before
-# "sscanf", less the quotes (the tool prints it up to its first zero byte).
+# --- a run's transfers --------------------------------------------------------------------
+# One pass over a pid's lines, one message a line (a message's own newlines make more lines),
+# into a transfer's slot k: the node it names, its open error, its read and write counts, its
+# sscanf count and its text's length as the trace shows it: the lines from 'String_TMP = "'
+# to the one before "sscanf", less the quotes (the tool prints it up to its first zero byte).
 set -A t_node
 set -A t_error
 set -A t_read
 set -A t_write
 set -A t_length
-k=0 text= in_text=
+set -A t_scan
+k=0 text= in_text= parsed=
 note_line() {
   typeset message=${1#*" $Tag: "}
   set -- $1
-  [ "$3" = "$judged" ] || return
+  [ "$3" = "$parsed" ] || return
   if [ -n "$in_text" ]; then
     case $message in
       "sscanf "*" numbers") in_text= text=${text%\"}; t_length[k]=${#text} ;;
@@ -292,13 +444,30 @@ $message"; return ;;
     esac
   fi
   case $message in
-    "Read_Sensor_Calibration [in]") k=$((k + 1)) ;;
+    "Read_Sensor_Calibration [in]") k=$((k + 1)) t_node[k]= t_error[k]= t_read[k]= t_write[k]= t_length[k]= t_scan[k]= ;;
     "Sys_Str = "*) t_node[k]=${message#Sys_Str = } ;;
     "open file error, "*) t_error[k]=${message#open file error, } ;;
     "read "*" bytes") t_read[k]=${message#read }; t_read[k]=${t_read[k]% bytes} ;;
     "write "*" bytes") t_write[k]=${message#write }; t_write[k]=${t_write[k]% bytes} ;;
+    "sscanf "*" numbers") t_scan[k]=${message#sscanf }; t_scan[k]=${t_scan[k]% numbers} ;;
     'String_TMP = "'*) text=${message#String_TMP = \"} in_text=1 ;;
   esac
+}
+# parse_run PID: its transfers into slots 1..transfers.
+parse_run() { parsed=$1 k=0 in_text=; each_line "$trace" note_line; transfers=$k; }
+# A run's transfers in a line: each node's write of its text, or its open error.
+run_summary() {
+  typeset i=1 out= whole="every transfer whole"
+  [ $transfers -gt 0 ] || whole="no transfer"
+  while [ $i -le $transfers ]; do
+    if [ -n "${t_error[i]}" ]; then out="$out; $(short "${t_node[i]}"): open file error, ${t_error[i]%% = *}"
+      whole="not every transfer whole"
+    else out="$out; $(short "${t_node[i]}"): write ${t_write[i]:-none} of ${t_length[i]:-0} bytes (sscanf ${t_scan[i]:-none})"
+      [ "${t_write[i]:-x}" = "${t_length[i]}" ] && [ "${t_length[i]:-0}" -gt 0 ] && [ "${t_scan[i]:-0}" -ge 3 ] || whole="not every transfer whole"
+    fi
+    i=$((i + 1))
+  done
+  say "$whole: ${out#; }"
 }
 
 # ls_line FLAGS PATH: toolbox ls's line for PATH, or "!" and its error ("PATH: No such file
@@ -311,7 +480,8 @@ ls_line() {
   say "!${out:-$2 cannot be read}"
 }
 # source_size SOURCE: its size as ls -l shows it, a link followed (ls -l prints none for a
-# link); "!" and why where it cannot be seen.
+# link; a relative link is read from the link's own folder); "!" and why where it cannot be
+# seen.
 source_size() {
   typeset path=$1 hops=0 line
   while [ $hops -lt 5 ]; do
@@ -328,27 +498,60 @@ source_size() {
   done
   say "!$1: a chain of links"
 }
-# first_zero SOURCE: the offset of the first zero byte in its first Text_Max bytes; nothing
-# when it has none or cannot be read (toolbox's hd is the one tool that shows a zero byte).
-first_zero() {
-  typeset word i=0
-  for word in $(hd -b 0 -c $Text_Max "$1" 2>/dev/null | grep '^[0-9a-f]*: '); do
+# zeros SOURCE COUNT: where its first COUNT bytes have their first zero byte, and "dirty" when
+# a byte after it is not zero; nothing when it has none or cannot be read (toolbox's hd is the
+# one tool that shows a zero byte).
+zeros() {
+  typeset word i=0 first=
+  for word in $(hd -b 0 -c $2 "$1" 2>/dev/null | grep '^[0-9a-f]*: '); do
     case $word in
-      00) say $i; return ;;
-      [0-9a-f][0-9a-f]) i=$((i + 1)) ;;
+      [0-9a-f][0-9a-f]) ;;
+      *) continue ;;
     esac
+    if [ -z "$first" ]; then
+      [ "$word" = 00 ] && first=$i
+    elif [ "$word" != 00 ]; then
+      say "$first dirty"; return
+    fi
+    i=$((i + 1))
   done
+  say $first
 }
-# Why the tool could not open a factory file: its owner and mode, as the line left them.
+# readable_by_run MODE_STRING OWNER GROUP BIT: whether the service's user has BIT (r or x) in it.
+readable_by_run() {
+  typeset m=$1 bits
+  if [ "$2" = "$Run_User" ]; then bits=${m:1:3}
+  elif case " $Run_Groups " in *" $3 "*) true ;; *) false ;; esac; then bits=${m:4:3}
+  else bits=${m:7:3}
+  fi
+  [ "$bits" != "${bits#*$4}" ]
+}
+# Why the tool could not open a factory file, what is there as the line left it, into
+# unopened (and where the unit goes into unopened_where).
 why_unopened() {
-  typeset line
-  line=$(ls_line -l "$1")
+  typeset source=$1 line folder=${1%/*} fline
+  unopened_where=$Where_Files
+  fline=$(ls_line -ld "$folder")
+  case $fline in
+    d*) set -- $fline
+        if ! readable_by_run "$1" "$2" "$3" x; then
+          unopened="its folder $folder is $1 $2 $3: system cannot search it, whatever the file's mode; the line must leave the folder searchable by system (e.g. drwxr-xr-x)"
+          return
+        fi ;;
+  esac
+  line=$(ls_line -l "$source")
   case $line in
-    !*) say "${line#!}" ;;
+    !*) unopened=${line#!}
+        case $line in *"No such file"*) unopened="$unopened: no calibration file" unopened_where=${factory_where:-$Where_Cal} ;; esac ;;
     l*) set -- $line
-        say "it is a symbolic link ($1 $2 $3) to $(shift $(($# - 1)); say "$1"): its target must be a file on the factory partition that system can read (dmesg's denials say if the policy refused it)" ;;
+        unopened="it is a symbolic link ($1 $2 $3) to $(shift $(($# - 1)); say "$1"): its target must be a file on the factory partition that system can read" ;;
     *) set -- $line
-       say "it is $1 $2 $3: the tool runs as system and opens it read-only, so the line must leave it readable by system (e.g. -rw-r--r-- root root)" ;;
+       if readable_by_run "$1" "$2" "$3" r; then
+         unopened_where=$Where_Board
+         unopened="it is $1 $2 $3, which system may read: the policy refused it (dmesg's denials)"
+       else
+         unopened="it is $1 $2 $3: the tool runs as system and opens it read-only, so the line must leave it readable by system (e.g. -rw-r--r-- root root)"
+       fi ;;
   esac
 }
 
@@ -365,68 +568,86 @@ mode_string() {
   done
   say "$out"
 }
-# transfer_judged NAME SOURCE NODE K: the judged run's transfer K to NODE held to the file;
-# fails when it is wrong, says when it cannot be seen, else prints nothing and returns 0.
+# transfer_judged NAME SOURCE NODE K LISTED: the judged run's transfer K to NODE held to the
+# file; fails when it is wrong, says when it cannot be seen, else prints nothing, returns 0.
 transfer_judged() {
-  typeset name=$1 source=$2 node=$3 k=$4 size zero read_count count length
-  read_count=${t_read[k]} count=${t_write[k]} length=${t_length[k]:-0}
-  if [ "${t_node[k]}" != "$node" ]; then
-    [ -n "$pruned" ] && { unchecked "$name" "pid $judged logged no transfer to it, and logd's main ring may have been pruned since"; return 1; }
-    fail "$name" "pid $judged logged no transfer to it"; return 1
+  typeset name=$1 source=$2 node=$3 k=$4 listed=$5 size zero read_count count length scan
+  read_count=${t_read[k]} count=${t_write[k]} length=${t_length[k]:-0} scan=${t_scan[k]}
+  if [ "$k" = 0 ]; then
+    [ -n "$not_ended" ] && { unchecked "$name" "pid $judged has not come to it yet"; return 1; }
+    # logd prunes a uid's oldest lines first: a run that lost its first transfers is cut.
+    if [ -z "$log_whole" ] && [ "$node_index" -lt "$first_index" ]; then
+      unchecked "$name" "pid $judged's lines in the log start after its transfer to it: $log_why"; return 1
+    fi
+    fail "$name" "pid $judged logged no transfer to it" "$Where_Board"; return 1
   fi
   case ${t_error[k]} in
-    File_Str*) fail "$name" "the tool could not open $source: $(why_unopened "$source")"; return 1 ;;
-    Sys_Str*) fail "$name" "the tool read $source but could not open the node"; return 1 ;;
+    File_Str*) why_unopened "$source"
+      fail "$name" "the tool could not open $source: $unopened" "$unopened_where"; return 1 ;;
+    Sys_Str*) fail "$name" "the tool read $source but could not open the node, now ${listed#!} (the .rc labels and hands it over in \"on boot\": a node that came later stays as its driver made it)" "$Where_Board"; return 1 ;;
   esac
   if [ -z "$count" ]; then
-    [ -n "$pruned" ] && { unchecked "$name" "pid $judged logged no write to it, and logd's main ring may have been pruned since"; return 1; }
-    fail "$name" "pid $judged logged no write to it"; return 1
+    [ -n "$not_ended" ] && { unchecked "$name" "pid $judged has not written it yet"; return 1; }
+    fail "$name" "pid $judged logged no write to it" "$Where_Board"; return 1
   fi
   size=$(source_size "$source")
   if [ "$read_count" = 0 ] || [ "$size" = 0 ]; then
-    fail "$name" "$source is empty: no calibration to restore"; return 1
+    fail "$name" "$source is 0 bytes: no calibration to restore" "$Where_Cal"; return 1
   elif [ "$read_count" -lt 0 ]; then
-    fail "$name" "the tool could not read $source (read $read_count)"; return 1
-  elif [ "$count" -le 0 ]; then
-    fail "$name" "write $count bytes: the node took none of its text"; return 1
-  elif [ "$count" != "$length" ]; then
-    fail "$name" "write $count bytes of its text's $length (read $read_count)"; return 1
+    fail "$name" "the tool could not read $source (read $read_count)" "$Where_Files"; return 1
   fi
   case $size in
     !*) if [ "$read_count" = $Text_Max ]; then
           unchecked "$name" "read $Text_Max bytes, and whether $source is longer cannot be seen: ${size#!}"; return 1
         fi ;;
     *) if [ "$size" -gt $Text_Max ]; then
-         fail "$name" "$source is $size bytes, longer than the $Text_Max the tool reads: the node got a cut text"; return 1
+         fail "$name" "$source is $size bytes, longer than the $Text_Max the tool reads: the node got a cut text" "$Where_Cal"; return 1
        elif [ "$read_count" != "$size" ]; then
-         fail "$name" "read $read_count bytes of $source's $size"; return 1
+         fail "$name" "read $read_count bytes of $source's $size" "$Where_Board"; return 1
        fi ;;
   esac
-  # A text shorter than the read ended at a zero byte: root sees where the file has it.
+  if [ -n "$scan" ] && [ "$scan" -lt 3 ]; then
+    fail "$name" "$source's text is not three integers (sscanf $scan numbers): the unit needs calibrating" "$Where_Cal"; return 1
+  fi
+  # A text shorter than the read ended at a zero byte: root sees where the file has it, and
+  # that only zeros follow.
   if [ "$length" -lt "$read_count" ]; then
-    zero=$(first_zero "$source")
-    if [ -n "$zero" ] && [ "$zero" != "$length" ]; then
-      fail "$name" "the trace's text is $length bytes, yet $source's first zero byte is at $zero"; return 1
+    zero=$(zeros "$source" "$read_count")
+    if [ -n "$zero" ] && [ "${zero% dirty}" != "$length" ]; then
+      fail "$name" "the trace's text is $length bytes, yet $source's first zero byte is at ${zero% dirty}" "$Where_Board"; return 1
+    elif [ "$zero" != "${zero% dirty}" ]; then
+      fail "$name" "$source has bytes other than zero after its first zero byte (at $length of $read_count): no text the line means to write" "$Where_Cal"; return 1
     elif [ -z "$zero" ] && [ "$uid" = 0 ]; then
-      fail "$name" "the trace's text is $length of the $read_count bytes read, yet $source has no zero byte"; return 1
+      fail "$name" "the trace's text is $length of the $read_count bytes read, yet $source has no zero byte" "$Where_Board"; return 1
     elif [ -z "$zero" ] && [ "$zero_said" != "$source" ]; then
       zero_said=$source
-      info "$source: its text ends at a zero byte after $length of $read_count bytes, as the trace shows; the file's bytes not checked (it cannot be read as uid $uid)"
+      info "$source: its text ends at a zero byte after $length of $read_count bytes, as the trace shows; the file's bytes after it not checked (it cannot be read as uid $uid)"
     fi
+  fi
+  if [ "$count" -le 0 ]; then
+    fail "$name" "write $count bytes: the node took none of its $length-byte text" "$Where_Board"; return 1
+  elif [ "$count" != "$length" ]; then
+    fail "$name" "write $count bytes of its text's $length (read $read_count)" "$Where_Board"; return 1
   fi
 }
 # fact_node SOURCE NODE USER GROUP MODE: the node, where the unit has it, and its transfer.
+node_index=0 first_index=0
 fact_node() {
-  typeset source=$1 node=$2 user=$3 group=$4 mode=$5 name listed line k=0 i=1 g=1
+  typeset source=$1 node=$2 user=$3 group=$4 mode=$5 name listed line k=0 i=1 g=
   name="node $(short "$node")"
-  case $node in *PL_Calibration) g= ;; esac
+  node_index=$((node_index + 1))
+  [ "$source" = "$g_source" ] && g=1
   listed=$(ls_line -Z "$node")
+  if [ -n "$g" ] && [ -n "$want_nodes" ] && [ "$want_nodes" = "${want_nodes#*,$(short "$node"),}" ]; then
+    case $listed in *"No such file"*) absent="${absent:+$absent, }$(short "$node")" ;; *) info "$name: not named by --nodes: not judged" ;; esac
+    return
+  fi
   case $listed in
     *"No such file"*)
       if [ -z "$g" ]; then
-        fail "$name" "missing: the light sensor's node"
-      elif [ "$want_nodes" != "${want_nodes#*,$(short "$node"),}" ]; then
-        fail "$name" "missing, though --nodes names it"
+        fail "$name" "missing: the light sensor's node" "$Where_Board"
+      elif [ -n "$want_nodes" ]; then
+        fail "$name" "missing, though --nodes names it" "$Where_Board"
       else
         absent="${absent:+$absent, }$(short "$node")"
       fi
@@ -443,7 +664,7 @@ fact_node() {
       return
     fi
     [ -n "$g" ] && present="${present:+$present, }$(short "$node")"
-    transfer_judged "$name" "$source" "$node" $k || return
+    transfer_judged "$name" "$source" "$node" $k "$listed" || return
   else
     [ -n "$g" ] && present="${present:+$present, }$(short "$node")"
   fi
@@ -459,9 +680,9 @@ fact_node() {
   esac
   set -- $listed
   if [ "$4" != "$Node_Label" ]; then
-    fail "$name" "labelled $4, not $Node_Label"
+    fail "$name" "labelled $4, not $Node_Label" "$Where_Board"
   elif [ "$1 $2 $3" != "$mode $user $group" ]; then
-    fail "$name" "$1 $2 $3, not $mode $user $group as ${rc:+$Rc}${rc:-this check's table of the .rc} sets"
+    fail "$name" "$1 $2 $3, not $mode $user $group as $rc_name sets" "$Where_Board"
   elif [ -n "$judged" ]; then
     ok "$name: written whole by pid $judged (${t_write[k]} bytes)"
   else
@@ -473,15 +694,18 @@ fact_g_sensor() {
     info "G-sensor part: this unit has $present${absent:+; it lacks $absent (another part's)}"
   elif [ -n "$g_unseen" ]; then
     unchecked "G-sensor node" "which of them this unit has cannot be seen as uid $uid"
+  elif [ -n "$want_nodes" ]; then
+    :
   else
-    fail "G-sensor node" "this unit has none of input4/cali, input1/Velmo_Calibration, input4/bma2x2_cali"
+    fail "G-sensor node" "this unit has none of $g_names" "$Where_Board"
   fi
 }
 
 # --- no denial of the tool's domain -------------------------------------------------------
 # A kernel newer than its policy checks permissions the policy does not define (a 6.1
 # kernel's "map" under 5.1's policy): such a denial is no fault of the unit. The loaded
-# policy's permissions are in selinuxfs, which every domain may read.
+# policy's permissions are in selinuxfs, which every domain may read. logd copies each
+# denial into main (its pid taken out): those hold where the kernel's ring moved on.
 Policy_Classes=/sys/fs/selinux/class
 policy_defines() { [ -e "$Policy_Classes/$1/perms/$2" ]; }
 note_denial() {
@@ -500,9 +724,9 @@ note_denial() {
 fact_denials() {
   each_line "$( (say "$kmsg"; logcat -d 2>/dev/null) | grep 'avc: *denied' | grep "scontext=$Domain ")" note_denial
   if [ -n "$denied" ]; then
-    fail "no denial of the tool's domain" "${denied#*avc: }"
-  elif [ -z "$kmsg_from_boot" ]; then
-    unchecked "no denial of the tool's domain" "dmesg $(kmsg_reach)"
+    fail "no denial of the tool's domain" "${denied#*avc: }" "$Where_Board"
+  elif [ -z "$kmsg_from_boot" ] && [ -z "$log_whole" ]; then
+    unchecked "no denial of the tool's domain" "dmesg $(kmsg_reach), and logd's copy may have lost some: $log_why"
   elif [ -n "$unknown" ]; then
     ok "no denial of the tool's domain (but of permissions its policy does not define, e.g. $unknown: a kernel newer than its policy)"
   else
@@ -511,21 +735,34 @@ fact_denials() {
 }
 
 # --- the verdict --------------------------------------------------------------------------
-factory=$(mount | grep ' /factory ')
-runs= judged= judged_at= boot_pid= pruned= present= absent= g_unseen= denied= unknown= zero_said=
+judged= boot_pid= present= absent= g_unseen= denied= unknown= zero_said= not_ended= factory_where=
+state=$(state_of)
+{ [ "$state" = running ] || { [ -z "$state" ] && ! boot_done; }; } && not_ended=1
+[ -n "$rerun" ] && do_rerun
 fact_runs
 fact_service
 fact_domain
 fact_factory
-each_line "$trace" note_line
-transfers=$k
+# The rerun beside the boot's run it does not replace.
+if [ -n "$rerun_pid" ] && [ "$judged" != "$rerun_pid" ]; then
+  parse_run "$rerun_pid"
+  info "the rerun, pid $rerun_pid, beside the verdict (the boot's run's): $(run_summary)"
+fi
+parse_run "$judged"
+table_index() {
+  set -- $1
+  i=$((i + 1))
+  [ "$2" = "${t_node[1]}" ] && first_index=$i
+}
+i=0
+[ "$transfers" -gt 0 ] && each_line "$Table" table_index
 node_row() { fact_node $1; }
 each_line "$Table" node_row
 fact_g_sensor
 fact_denials
 
 if [ -n "$failed" ]; then
-  say "unit-check: FAIL: $failed"
+  say "unit-check: FAIL: $failed => $wheres"
   exit 1
 elif [ -n "$unchecked" ]; then
   say "unit-check: INCOMPLETE: $unchecked"

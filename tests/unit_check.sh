@@ -17,6 +17,9 @@ Tool=/system/bin/sensor_cali_restore
 Device=/dev/block/platform/msm_sdcc.1/by-name/factory
 G=${Cali_Sources[0]} PL=${Cali_Sources[1]}
 N1=${Cali_Nodes[0]} N2=${Cali_Nodes[1]} N3=${Cali_Nodes[2]} N4=${Cali_Nodes[3]}
+# The nodes as the unit check names them: a node's folder and file.
+short_name() { local folder=${1%/*}; echo "${folder##*/}/${1##*/}"; }
+S1=$(short_name "$N1") S2=$(short_name "$N2") S3=$(short_name "$N3") S4=$(short_name "$N4")
 Stand_ins=$(dirname "$0")/unit_stand_ins
 
 # The unit: a file under /unit for each command's output; ls a table of PATH<TAB>LINE for -Z
@@ -353,8 +356,8 @@ check_unit() {
   verdict "$name" "$ok"
 }
 said() { grep -qF -- "$1" <<<"$unit_out"; }
-Nodes_G="node input4/cali; node input1/Velmo_Calibration; node input4/bma2x2_cali"
-Nodes_All="$Nodes_G; node elan_alsps/PL_Calibration"
+Nodes_G="node $S1; node $S2; node $S3"
+Nodes_All="$Nodes_G; node $S4"
 
 # Where a FAILed unit goes.
 Cal="recalibrate" Files="rework the factory files" Board="the board or its build"
@@ -369,18 +372,18 @@ for p in cali velmo bma2x2 cali_bma2x2; do
   check_unit "  ... as the shell user" "part_$p as_shell" PASS
 done
 check_unit "a unit of part cali names the part's node, and the others' as another part's" part_cali PASS
-check "  ... on one info line" 'said "info G-sensor part: this unit has input4/cali; it lacks input1/Velmo_Calibration, input4/bma2x2_cali (another part'"'"'s)"'
-check_unit "--nodes: a node the maker names that the unit lacks" part_cali "FAIL: node input4/bma2x2_cali => $Board" --nodes input4/cali,input4/bma2x2_cali
-check_unit "--nodes: the nodes the unit has" part_cali_bma2x2 PASS --nodes input4/cali,input4/bma2x2_cali
-check_unit "--nodes: a part's node it does not name is not judged" spare_part_failed PASS --nodes input4/cali
-check "  ... and says so" 'said "info node input4/bma2x2_cali: not named by --nodes: not judged"'
-check_unit "  ... without --nodes, that node fails" spare_part_failed "FAIL: node input4/bma2x2_cali => $Board"
+check "  ... on one info line" 'said "info G-sensor part: this unit has $S1; it lacks $S2, $S3 (another part'"'"'s)"'
+check_unit "--nodes: a node the maker names that the unit lacks" part_cali "FAIL: node $S3 => $Board" --nodes "$S1,$S3"
+check_unit "--nodes: the nodes the unit has" part_cali_bma2x2 PASS --nodes "$S1,$S3"
+check_unit "--nodes: a part's node it does not name is not judged" spare_part_failed PASS --nodes "$S1"
+check "  ... and says so" 'said "info node $S3: not named by --nodes: not judged"'
+check_unit "  ... without --nodes, that node fails" spare_part_failed "FAIL: node $S3 => $Board"
 check_unit "no G-sensor node at all" no_g_sensor "FAIL: G-sensor node => $Board"
-check "  ... and names the table's nodes" 'said "this unit has none of input4/cali, input1/Velmo_Calibration, input4/bma2x2_cali"'
-check_unit "no PL_Calibration" pl_missing "FAIL: node elan_alsps/PL_Calibration => $Board"
+check "  ... and names the table's nodes" 'said "this unit has none of $S1, $S2, $S3"'
+check_unit "no PL_Calibration" pl_missing "FAIL: node $S4 => $Board"
 
 # The service, its domain, the partition.
-check_unit "a check before the boot's run ended" run_not_ended "INCOMPLETE: service ran and ended; node input4/bma2x2_cali; node elan_alsps/PL_Calibration"
+check_unit "a check before the boot's run ended" run_not_ended "INCOMPLETE: service ran and ended; node $S3; node $S4"
 check "  ... and asks to check again" 'said "check again in a few seconds"'
 check_unit "a check before init reached the service" boot_not_ended "INCOMPLETE: the boot's run in the log; service ran and ended"
 check_unit "the service never started" never_started "FAIL: the boot's run in the log; service ran and ended => $Board"
@@ -397,15 +400,15 @@ check_unit "/factory a link to a folder nothing is mounted on" factory_link_unmo
 # The nodes and what each got, judged from the trace, as root and as the shell user.
 check_unit "every write -1 bytes" writes_failed "FAIL: $Nodes_All => $Board"
 check_unit "  ... as the shell user without the grants, who cannot see the files" "writes_failed as_shell_ungranted" "FAIL: $Nodes_All => $Board"
-check "  ... and says write -1" 'said "FAIL node input4/cali: write -1 bytes"'
-check_unit "a node got fewer bytes than its text" short_write "FAIL: node input4/cali => $Board"
-check_unit "three transfers of four in the log" three_transfers "FAIL: node elan_alsps/PL_Calibration => $Board"
-check_unit "a node kept the generic sysfs label, and the tool was denied it" generic_labels "FAIL: node input4/cali; no denial of the tool's domain => $Board"
-check_unit "a node that came after on boot, as its driver made it" node_late "FAIL: node input4/cali => $Board"
+check "  ... and says write -1" 'said "FAIL node $S1: write -1 bytes"'
+check_unit "a node got fewer bytes than its text" short_write "FAIL: node $S1 => $Board"
+check_unit "three transfers of four in the log" three_transfers "FAIL: node $S4 => $Board"
+check_unit "a node kept the generic sysfs label, and the tool was denied it" generic_labels "FAIL: node $S1; no denial of the tool's domain => $Board"
+check_unit "a node that came after on boot, as its driver made it" node_late "FAIL: node $S1 => $Board"
 check "  ... and names its label, owner and mode" 'said "could not open the node, now -rw-rw-rw- root     root              u:object_r:sysfs:s0"'
-check_unit "a node's owner and mode are not the .rc's" wrong_owner "FAIL: node elan_alsps/PL_Calibration => $Board"
+check_unit "a node's owner and mode are not the .rc's" wrong_owner "FAIL: node $S4 => $Board"
 check_unit "a board's .rc with its own owner and mode, the node as it sets" board_rc_node PASS
-check_unit "  ... the node as the tool's table has it, not the board's .rc" board_rc "FAIL: node elan_alsps/PL_Calibration => $Board"
+check_unit "  ... the node as the tool's table has it, not the board's .rc" board_rc "FAIL: node $S4 => $Board"
 check "  ... and names the .rc's" 'said "-rw-rw---- system system, not -rw-r----- system input as /init.sensor_cali_restore.rc sets"'
 check_unit "a denial of the tool's domain" tool_denied "FAIL: no denial of the tool's domain => $Board"
 check_unit "a denial that only logd's copy in main still holds" denial_in_log_only "FAIL: no denial of the tool's domain => $Board"
@@ -471,7 +474,7 @@ check_unit "the log holds the boot and no line of the tool" no_trace "FAIL: the 
 # --rerun: init's start, the boot's run still the verdict where the log shows it.
 check_unit "--rerun: the boot's run failed (root-only files), the rerun too: the boot's is the verdict" \
   "root_only rerun_stand_in" "FAIL: $Nodes_All; no denial of the tool's domain => $Files, $Board" --rerun
-check "  ... and reports the rerun beside it" 'said "info the rerun, pid 1402, beside the verdict (the boot'"'"'s run'"'"'s): not every transfer whole: input4/cali: open file error, File_Str"'
+check "  ... and reports the rerun beside it" 'said "info the rerun, pid 1402, beside the verdict (the boot'"'"'s run'"'"'s): not every transfer whole: $S1: open file error, File_Str"'
 check_unit "--rerun: the boot's run pruned, the rerun wrote whole: never judged in its place" "rerun_stand_in log_pruned" "INCOMPLETE: the boot's run in the log" --rerun
 check "  ... and reports the rerun" 'said "info the rerun, pid 1402, beside the verdict (the boot'"'"'s run'"'"'s): every transfer whole"'
 check_unit "--rerun: a station's logcat -c, then the rerun: not taken as the boot's" "rerun_after_clear" "INCOMPLETE: the boot's run in the log" --rerun
@@ -479,6 +482,6 @@ check_unit "--rerun: the boot's run wrote whole, the rerun failed" rerun_failed 
 check_unit "--rerun as the shell user reruns nothing" as_shell PASS --rerun
 check "  ... and says it needs root" 'said "--rerun needs root"'
 check_unit "an unknown option" good "USAGE" --bogus
-check_unit "--nodes with a name that is no G-sensor node's" good "USAGE" --nodes input4/cali,cali
+check_unit "--nodes with a name that is no G-sensor node's" good "USAGE" --nodes "$S1,cali"
 
 harness_end

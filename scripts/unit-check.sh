@@ -314,6 +314,9 @@ fact_factory() {
     factory_where=$Where_Board; fail "factory mounted" "$Factory is not mounted, and $Rc names no device for it" "$Where_Board"
   elif [ -e "$device" ] || [ -L "$device" ]; then
     factory_where=$Where_Files; fail "factory mounted" "$Factory is not mounted, though $device exists: the partition holds no file system it takes (erased or damaged; dmesg has the kernel's reason)" "$Where_Files"
+  elif unseen=$(ls -l "$device" 2>&1 >/dev/null); [ "${unseen##*: }" = "Permission denied" ]; then
+    # The shell user may not search the by-name folders: absent and hidden look alike to test.
+    factory_where=$Where_Files; fail "factory mounted" "$Factory is not mounted; whether $device exists this user cannot see ($unseen): as root the check tells an erased partition (the factory files) from a device the board does not have (the board)" "$Where_Files"
   else
     factory_where=$Where_Board; fail "factory mounted" "$Factory is not mounted: $device, named in $Rc, does not exist on this board" "$Where_Board"
   fi

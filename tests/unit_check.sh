@@ -182,6 +182,8 @@ unmounted() {
 }
 # An erased partition: the device is there, the mount failed.
 factory_erased() { unmounted; mkdir -p "$SANDBOX${Device%/*}"; : >"$SANDBOX$Device"; }
+# The same, as the shell user, whom the policy keeps out of /dev/block's folders (lstat: EACCES).
+factory_erased_unseen() { unmounted; as_shell; set_ls -l "$Device" '!Permission denied'; }
 # The .rc's by-name link is not this board's: nothing is mounted and nobody says why.
 factory_no_device() { unmounted; }
 no_context() { sed -i 's/context=u:object_r:factoryfs:s0,//' "$SANDBOX/unit/mounts"; }
@@ -391,6 +393,8 @@ check_unit "init could not execve the tool" execve_failed "FAIL: the boot's run 
 check_unit "the tool ran outside its domain" no_domain "FAIL: own domain => $Board"
 check_unit "the factory partition is erased" factory_erased "FAIL: factory mounted; $Nodes_All => $Files"
 check "  ... and says the device is there" 'said "though $Device exists"'
+check_unit "the factory partition is erased, as the shell user, who may not search /dev/block" factory_erased_unseen "FAIL: factory mounted; $Nodes_All => $Files"
+check "  ... and says it cannot see the device, not that it is missing" 'said "whether $Device exists this user cannot see ($Device: Permission denied)"'
 check_unit "the .rc names a device the board does not have" factory_no_device "FAIL: factory mounted; $Nodes_All => $Board"
 check "  ... and says so" 'said "$Device, named in /init.sensor_cali_restore.rc, does not exist"'
 check_unit "/factory mounted without context=" no_context "FAIL: factory mounted => $Board"

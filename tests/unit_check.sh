@@ -2,8 +2,9 @@
 # The unit check's verdicts on a table of units: scripts/unit-check.sh run by mksh in a
 # device root of its own, where 5.1's commands (getprop, logcat, dmesg, mount, id, start, /proc and
 # toolbox's ls and hd) are stand-ins that give what such a unit gives, as root and as adb's
-# shell user of a user build, and the .rc is the project's own. Then scripts/check-unit
-# against a stand-in adb. The boot (boot51) is the check on 5.1's real shell and toolbox.
+# shell user of a user build, and the .rc is the project's own (scripts/check-unit, the
+# host's side, is tests/check_unit.sh's). The boot (boot51) is the check on 5.1's real shell
+# and toolbox.
 #
 #   unit_check.sh PROJECT LOG_SINK
 set -u

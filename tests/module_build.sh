@@ -3,7 +3,8 @@
 # of a tree that holds this folder under vendor/, with stand-ins of our own for the build
 # system's my-dir, CLEAR_VARS and BUILD_EXECUTABLE; then its sources, found from its
 # LOCAL_PATH, compiled with its own flags after 5.1's default dialect (gcc 4.8/4.9 with no
-# -std takes gnu++98) and linked, for each board's log writer.
+# -std takes gnu++98) and linked, for each board's log writer; and the writer each release's
+# board gets.
 #
 #   module_build.sh SOURCE_DIR CXX      CXX: the compiler (the ARM cross compiler, where there is one)
 set -u
@@ -79,5 +80,14 @@ for board in TARGET_USES_LOGD=true TARGET_USES_LOGD=false; do
     "$cxx" -o "$work/module.out" "$work"/obj/*.o 2>"$work/ld.err" || { head -n 12 "$work/ld.err" | sed "s/^/    /"; return 1; }
   }
   check "$board: they link into one program" link
+done
+# The writer each release's board gets, one of them: the kernel logger's only on a board
+# without logd on a release that still has that logger (5.1, 6.0); 7.1's liblog (SDK 25)
+# writes logd only and reads no TARGET_USES_LOGD.
+for row in "22 false log_kernel" "23 false log_kernel" "25 false log_logd" "22 true log_logd" "25 true log_logd"; do
+  read -r sdk logd writer <<<"$row"
+  make -s -C "$tree" TARGET_USES_LOGD=$logd PLATFORM_SDK_VERSION=$sdk >"$work/module" 2>/dev/null
+  check "SDK $sdk, TARGET_USES_LOGD=$logd: the one writer is trace/$writer.cpp" \
+    '[ "$(field sources | tr " " "\n" | grep -E "^trace/log_(kernel|logd)\.cpp$")" = "trace/$writer.cpp" ]'
 done
 harness_end

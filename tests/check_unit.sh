@@ -10,11 +10,9 @@ root=$1
 . "$(dirname "$0")/harness.sh"
 Stand_in=$(cd "$(dirname "$0")/adb_stand_in" && pwd)
 export CHECK_UNIT_WAIT=3
-# The G-sensor nodes' names as --nodes takes them (a node's folder and file), from the tool's
-# table; the unit check's own table is held to it by device_files.sh.
-. "$(dirname "$0")/sandbox.sh"
-short_name() { local folder=${1%/*}; echo "${folder##*/}/${1##*/}"; }
-G1=$(short_name "${Cali_Nodes[0]}") G2=$(short_name "${Cali_Nodes[1]}") G3=$(short_name "${Cali_Nodes[2]}")
+# The G-sensor nodes' names as --nodes takes them, from the tool's table (sandbox.sh); the
+# unit check's own table is held to it by device_files.sh.
+G1=${Cali_Names[0]} G2=${Cali_Names[1]} G3=${Cali_Names[2]}
 
 # What the unit check prints (the stand-in adds the pty's \r).
 outputs() {

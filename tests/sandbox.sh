@@ -39,14 +39,17 @@ Sandbox_File_Bytes=$((16 << 20))
 #   Cali_Sources   the two factory files, G-sensor's first
 #   Cali_Nodes     the four nodes, in the table's order
 #   Cali_Row_Sources  each node's factory file
+#   Cali_Names     each node as the unit check names it: its folder and file
 Cali_Table_File=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/restore/main.cpp
 cali_table() {
   sed -n '/Cali_Transfer_List\[\] = {/,/^};/ s/^ *{"\([^"]*\)", *"\([^"]*\)"},*$/\1 \2/p' "$Cali_Table_File"
 }
-Cali_Nodes=() Cali_Row_Sources=()
+Cali_Nodes=() Cali_Row_Sources=() Cali_Names=()
 while read -r source node; do
-  Cali_Row_Sources+=("$source") Cali_Nodes+=("$node")
+  folder=${node%/*}
+  Cali_Row_Sources+=("$source") Cali_Nodes+=("$node") Cali_Names+=("${folder##*/}/${node##*/}")
 done < <(cali_table)
+unset folder
 Cali_Sources=("${Cali_Row_Sources[0]:-}" "${Cali_Row_Sources[3]:-}")
 if [ ${#Cali_Nodes[@]} != 4 ] || [ "${Cali_Row_Sources[1]}" != "${Cali_Sources[0]}" ] ||
    [ "${Cali_Row_Sources[2]}" != "${Cali_Sources[0]}" ] || [ "${Cali_Sources[0]}" = "${Cali_Sources[1]}" ]; then

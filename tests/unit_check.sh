@@ -18,9 +18,7 @@ Tool=/system/bin/sensor_cali_restore
 Device=/dev/block/platform/msm_sdcc.1/by-name/factory
 G=${Cali_Sources[0]} PL=${Cali_Sources[1]}
 N1=${Cali_Nodes[0]} N2=${Cali_Nodes[1]} N3=${Cali_Nodes[2]} N4=${Cali_Nodes[3]}
-# The nodes as the unit check names them: a node's folder and file.
-short_name() { local folder=${1%/*}; echo "${folder##*/}/${1##*/}"; }
-S1=$(short_name "$N1") S2=$(short_name "$N2") S3=$(short_name "$N3") S4=$(short_name "$N4")
+S1=${Cali_Names[0]} S2=${Cali_Names[1]} S3=${Cali_Names[2]} S4=${Cali_Names[3]}
 Stand_ins=$(dirname "$0")/unit_stand_ins
 
 # The unit: a file under /unit for each command's output; ls a table of PATH<TAB>LINE for -Z

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Each release's side of the device policy. The .te and property_contexts are expanded by m4
 # as 5.1's, 6.0's and 7.1's builds expand them (tests/policy_release.sh), and what each
-# release gets is held to what it must get: a rule on the wrong side of a switch builds into
-# a base here only where the base itself is at hand, which CI's is not (scripts/check-policy
-# builds into a 5.1 base). The record's names come from its format's page (docs/record.md).
+# release gets is held to what it must get: a rule on the wrong side of a switch shows
+# otherwise only when built into that release's base, which CI does not have
+# (scripts/check-policy builds into a 5.1 base). The record's names come from its format's
+# page (docs/record.md).
 #
 #   policy_releases.sh SOURCE_DIR
 set -u
@@ -21,7 +22,8 @@ node_type=$(grep '^/sys/' "$root/device/sepolicy/file_contexts" | grep -o 'u:obj
 # liblog writes logd only). init writes the nodes as any file on 5.1, as one of the unconfined
 # domains; 6.0 and 7.1 have no unconfineddomain, and their init.te lets init write any
 # sysfs_type. The shell user reads the record on 5.1 and 6.0 as every domain reads the one
-# property area; 7.1 keeps a file a property type and lets a domain read only what get_prop gives.
+# property area; 7.1 keeps each property type in a file of its own, which a domain reads only
+# where get_prop lets it.
 declare -A Logger_Grant=([5.1]=no [6.0]=yes [7.1]=no)
 declare -A Init_Exempt=([5.1]=-unconfineddomain [6.0]=-init [7.1]=-init)
 declare -A Shell_Needs_Read=([5.1]=no [6.0]=no [7.1]=yes)
@@ -62,6 +64,8 @@ for release in "${Releases[@]}"; do
 done
 # has RELEASE RULE: RELEASE's expansion grants RULE ("allow S T C P").
 has() { grep -qxF "$2" "$work/rules.$1"; }
+# setters RELEASE: the sources of RELEASE's allow rules that set the record's type.
+setters() { awk -v t="$prop_type" '$1 == "allow" && $3 == t && $4 == "property_service" && $5 == "set" { print $2 }' "$work/rules.$1" | sort -u | paste -sd ' '; }
 
 # The property type and the names the record is set by.
 prop_types=$(m4 "$pc" | awk '!/^[[:space:]]*(#|$)/ { print $2 }' | sed -n 's/^u:object_r:\([a-z_]*\):s0$/\1/p' | sort -u)
@@ -89,8 +93,7 @@ for release in "${Releases[@]}"; do
     'has $r "neverallow $want $node_type file write" && has $r "neverallow $want $node_type file append"'
   # The record is the tool's: set by it, through init's socket, and by no other domain but init
   # (init.te: any property).
-  setters() { awk -v t="$prop_type" '$1 == "allow" && $3 == t && $4 == "property_service" && $5 == "set" { print $2 }' "$work/rules.$r" | sort -u | paste -sd ' '; }
-  check "$r: the tool's domain alone may set the record (setters: $(setters))" '[ "$(setters)" = "$Domain" ]'
+  check "$r: the tool's domain alone may set the record (setters: $(setters $r))" '[ "$(setters $r)" = "$Domain" ]'
   check "$r: the tool's domain may connect to init's property socket" \
     'has $r "allow $Domain property_socket sock_file write" && has $r "allow $Domain init unix_stream_socket connectto"'
   never=$(printf '%s\n' domain -init "-$Domain" | sort | paste -sd ,)

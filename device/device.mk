@@ -14,7 +14,7 @@ PRODUCT_COPY_FILES += \
 # SENSOR_CALI_RESTORE_DIR is set by then (5.1 still unions policy files by name; 6.0 and
 # 7.1 take every file of the folder and only warn of the UNION line, so it can stay):
 #   BOARD_SEPOLICY_DIRS += $(SENSOR_CALI_RESTORE_DIR)/device/sepolicy
-#   BOARD_SEPOLICY_UNION += sensor_cali_restore.te file_contexts
+#   BOARD_SEPOLICY_UNION += sensor_cali_restore.te file_contexts property_contexts
 #
 # In the device's init.${ro.hardware}.rc:
 #   import /init.sensor_cali_restore.rc

@@ -239,10 +239,9 @@ domain=$(sed -n 's/^u:object_r:\(.*\)_exec:s0$/\1/p' <<<"$exec_context")
 check "file_contexts labels /system/bin/$module as a domain's entry point (${exec_context:-no line})" '[ -n "$domain" ]'
 # The policy's statements without comments, one a line: "allow S T:C P", "neverallow ...",
 # "type NAME, ATTRIBUTE...", "MACRO(ARGS)", each brace set and its words on one line.
-# Read as 5.1's base makes it: a choice by release, ifdef(`unconfined_domain', A, B), is A.
-sed 's/#.*//' "$te" | tr '\n' ' ' |
-  perl -pe 's/ifdef\(`unconfined_domain\x27,\s*(`((?:[^`\x27]++|(?1))*)\x27)(?:,\s*(?1))?\)/$2/g' |
-  sed 's/;/;\n/g; s/)/)\n/g' | sed 's/^ *//; s/  */ /g' | grep . >"$work/te"
+# Read as 5.1's build expands it (each release's side: policy_releases.sh).
+. "$(dirname "$0")/policy_release.sh"
+policy_expand 5.1 "$te" | policy_statements >"$work/te"
 check "the .te makes $domain a daemon domain, entered from init by its label (init_daemon_domain)" \
   'grep -Eq "^type $domain, *([a-z_]+, *)*domain[,;]" "$work/te" && grep -Eq "^type ${domain}_exec, *exec_type, *file_type;" "$work/te" &&
    grep -qx "init_daemon_domain($domain)" "$work/te"'
@@ -323,9 +322,13 @@ factory_changes() { awk -v t="$mount_type" -v reads="$Read_Perms" '$1 == "allow"
 check "no domain may change $mount_type, the factory partition" \
   '[ -z "$(factory_changes)" ] || { factory_changes | sed "s/^/    /"; false; }'
 # A macro hands out grants the lines above do not see: the tool's domain takes none but
-# init_daemon_domain's (its entry from init, its own shared memory).
-tool_macros() { grep -E "^[a-z_]+\(($(tr ' ' '|' <<<"$tool_sources"))[,)]" "$work/te" | grep -v "^init_daemon_domain($domain)$"; }
-check "no macro grants the tool's domain more than init_daemon_domain" '[ -z "$(tool_macros)" ] || { tool_macros | sed "s/^/    /"; false; }'
+# init_daemon_domain's (its entry from init, its own shared memory) and the connection to
+# init's property socket, through which it sets its record.
+tool_macros() {
+  grep -E "^[a-z_]+\(($(tr ' ' '|' <<<"$tool_sources"))[,)]" "$work/te" |
+    grep -vx -e "init_daemon_domain($domain)" -e "unix_socket_connect($domain, property, init)"
+}
+check "no macro grants the tool's domain more than init_daemon_domain and init's property socket" '[ -z "$(tool_macros)" ] || { tool_macros | sed "s/^/    /"; false; }'
 # "domain" is the tool's one attribute: any other hands it the base policy's grants of that
 # attribute, which no line here shows (unconfineddomain's: every file, the nodes' neverallow
 # waived; mlstrustedsubject's: every level).

@@ -76,7 +76,7 @@ sandbox_unavailable() (
   local dev
   for dev in /dev/fd /dev/null; do
     if [ ! -e "$dev" ] || { [ "$dev" = /dev/null ] && [ ! -c "$dev" ]; }; then
-      echo "the sandbox cannot be made here: no $dev (/dev is not the machine's: mount --rbind /dev /dev)"
+      echo "the sandbox cannot be made here: no $dev (/dev is not the machine's)"
       echo "  ($order)"
       exit
     fi

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# A board's port to other node paths, made as the README says: a copy of the tree in which
+# A board's port to other node paths, made as docs/port.md says: a copy of the tree in which
 # both G-sensor inputs are renumbered (here input4 to input5, input1 to input2) and the light
 # sensor's platform device renamed (elan_alsps to elan_alsps2), by one text substitution in
-# exactly the files the README's list names ("**Nodes at other paths.**"). The copy is built
+# exactly the files its list names ("## The files a port edits"). The copy is built
 # and held by the suites that hold those files to each other and by the end-to-end rows,
 # and no other file may still hold an old path: a place the list misses fails here.
 #
@@ -29,18 +29,19 @@ port() {
 Suites=(device_files sysfs_labels unit_check end_to_end)
 Sandboxed=(unit_check end_to_end)
 
-# The README's list: its "- `FILE`: ..." lines after the bold line, up to the next other line.
-awk '/^\*\*Nodes at other paths\.\*\*/ { on = 1; next }
+# The page's list: its "- `FILE`: ..." lines after the heading, up to the next other line.
+awk '/^## The files a port edits$/ { on = 1; next }
      on && /^- `[^`]+`/ { sub(/^- `/, ""); sub(/`.*/, ""); print; listed = 1; next }
-     on && listed && !/^  / { exit }' "$root/README.md" >"$work/listed"
+     on && listed && !/^  / { exit }' "$root/docs/port.md" >"$work/listed"
 check "the port renames$Port_Map" '[ -n "$Old_Names" ]'
-check "the README lists the files a port edits ($(paste -sd' ' "$work/listed"))" '[ -s "$work/listed" ]'
+check "docs/port.md lists the files a port edits ($(paste -sd' ' "$work/listed"))" '[ -s "$work/listed" ]'
 
 # The copy: what git tracks and what it would (not what it ignores: the build folders), or
-# the working tree where this is no git clone.
+# the working tree where this is no git clone of its own (a copy inside another clone's
+# ignored build folder, as tests/mutants makes one, is none of that clone's files).
 copy=$work/tree
 mkdir "$copy"
-if git -C "$root" rev-parse --show-toplevel >/dev/null 2>&1; then
+if [ "$(git -C "$root" rev-parse --show-toplevel 2>/dev/null)" = "$(cd "$root" && pwd -P)" ]; then
   (cd "$root" && git ls-files -z --cached --others --exclude-standard |
     while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
     tar --null -T - -cf -) | tar -C "$copy" -xf -

@@ -48,7 +48,7 @@ Cali_Nodes=() Cali_Row_Sources=() Cali_Names=()
 while read -r source node; do
   folder=${node%/*}
   Cali_Row_Sources+=("$source") Cali_Nodes+=("$node") Cali_Names+=("${folder##*/}/${node##*/}")
-done < <(cali_table)
+done <<<"$(cali_table)"
 unset folder
 Cali_Sources=("${Cali_Row_Sources[0]:-}" "${Cali_Row_Sources[3]:-}")
 if [ ${#Cali_Nodes[@]} != 4 ] || [ "${Cali_Row_Sources[1]}" != "${Cali_Sources[0]}" ] ||
@@ -61,14 +61,28 @@ fi
 # Says why the sandbox cannot be made here, or nothing: it makes one and runs a program in
 # it as sandbox_run would, and gives the failing command's own error.
 sandbox_unavailable() (
-  if [ "$(id -u)" != 0 ]; then
-    echo "not root: the sandbox needs a private mount, network and pid namespace, bind mounts and chroot"
+  # What the machine must give first, each named when it is missing. In a plain chroot they
+  # are mounts made from outside it, and one made before the root's bind onto itself lies
+  # hidden under that bind: the chroot then sees none of them.
+  local order="in a plain chroot, from outside it, in this order: mount --bind ROOT ROOT;"
+  order="$order mount -t proc proc ROOT/proc; mount -t sysfs sysfs ROOT/sys;"
+  order="$order mount --rbind /dev ROOT/dev && mount --make-rslave ROOT/dev;"
+  order="$order one made before the bind is under it: umount -R ROOT and mount again"
+  if [ ! -d /proc/self/fd ]; then
+    echo "the sandbox cannot be made here: no /proc (not mounted: mount -t proc proc /proc)"
+    echo "  ($order)"
     exit
   fi
-  # The sandbox sets the datagram queue through this /proc and mounts its own from it.
-  if [ ! -d /proc/sys/net/unix ]; then
-    echo "the sandbox cannot be made here: /proc is not mounted (/proc/sys/net/unix is missing): mount -t proc proc /proc"
-    echo "  (in a plain chroot: from outside it, bind the root onto itself first, then mount /proc, /sys and /dev in it)"
+  local dev
+  for dev in /dev/fd /dev/null; do
+    if [ ! -e "$dev" ] || { [ "$dev" = /dev/null ] && [ ! -c "$dev" ]; }; then
+      echo "the sandbox cannot be made here: no $dev (/dev is not the machine's)"
+      echo "  ($order)"
+      exit
+    fi
+  done
+  if [ "$(id -u)" != 0 ]; then
+    echo "not root: the sandbox needs a private mount, network and pid namespace, bind mounts and chroot"
     exit
   fi
   sandbox_new
@@ -81,7 +95,7 @@ sandbox_unavailable() (
   echo "the sandbox cannot be made here: ${error:-unshare -m -n failed, without a word}"
   # unshare's words for a root that is not a mount point, as in a plain chroot.
   if [[ $error == *"root filesystem propagation"* ]]; then
-    echo "  (/ is not a mount point: from outside the chroot, bind the root onto itself (mount --bind ROOT ROOT), then mount /proc, /sys and /dev in it, in that order; or run on a real root)"
+    echo "  (/ is not a mount point: $order; or run on a real root)"
   fi
 )
 

@@ -37,10 +37,11 @@ check "the port renames$Port_Map" '[ -n "$Old_Names" ]'
 check "the README lists the files a port edits ($(paste -sd' ' "$work/listed"))" '[ -s "$work/listed" ]'
 
 # The copy: what git tracks and what it would (not what it ignores: the build folders), or
-# the working tree where this is no git clone.
+# the working tree where this is no git clone's top (a copy inside one's ignored folder, as
+# tests/mutants makes, is all ignored there).
 copy=$work/tree
 mkdir "$copy"
-if git -C "$root" rev-parse --show-toplevel >/dev/null 2>&1; then
+if [ "$(git -C "$root" rev-parse --show-toplevel 2>/dev/null)" = "$(cd "$root" && pwd -P)" ]; then
   (cd "$root" && git ls-files -z --cached --others --exclude-standard |
     while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
     tar --null -T - -cf -) | tar -C "$copy" -xf -

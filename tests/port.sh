@@ -4,7 +4,9 @@
 # sensor's platform device renamed (elan_alsps to elan_alsps2), by one text substitution in
 # exactly the files the README's list names ("**Nodes at other paths.**"). The copy is built
 # and held by the suites that hold those files to each other and by the end-to-end rows,
-# and no other file may still hold an old path: a place the list misses fails here.
+# and no other file may still hold an old path: a place the list misses fails here. The
+# boards' real paths in file_contexts move with the class paths; a port that leaves them
+# behind must fail the suites that hold file_contexts, and say where.
 #
 #   port.sh SOURCE_DIR
 set -u

@@ -154,8 +154,9 @@ check "restorecon in \"on boot\", before the first chown" '
   awk '\''$1 == "on" { trigger = $2 } $1 == "restorecon" && trigger == "boot" { labelled = 1 }
        $1 == "chown" { exit !labelled }'\'' "$rc"'
 # file_contexts names each node by the path the tool opens (restorecon looks it up so), with
-# one line; a line may also name a class node by its folder under /sys/devices, where the
-# class link leads (/sys/devices/.../input/inputN/cali for /sys/class/input/inputN/cali); no
+# one line; a line may also name a class node by its real folder on a board, under
+# /sys/devices where the class link leads (/sys/devices/<the board's folders>/input/inputN/cali
+# for /sys/class/input/inputN/cali; tests/sysfs_labels.sh holds those to the boards); no
 # other /sys line.
 # names_node PATTERN NODE: the line's PATTERN names NODE, by either path.
 names_node() {

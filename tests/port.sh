@@ -4,7 +4,9 @@
 # sensor's platform device renamed (elan_alsps to elan_alsps2), by one text substitution in
 # exactly the files its list names ("## The files a port edits"). The copy is built
 # and held by the suites that hold those files to each other and by the end-to-end rows,
-# and no other file may still hold an old path: a place the list misses fails here.
+# and no other file may still hold an old path: a place the list misses fails here. The
+# boards' real paths in file_contexts move with the class paths; a port that leaves them
+# behind must fail the suites that hold file_contexts, and say where.
 #
 #   port.sh SOURCE_DIR
 set -u
@@ -98,6 +100,32 @@ for suite in "${run[@]}"; do
       sed 's/^/    /'
   fi
 done
+
+# A port that moves the nodes but forgets the board's real paths (file_contexts' lines of
+# the input devices' folders under /sys/devices left as they were) labels them on 5.1 only,
+# by the class paths: the suites that hold file_contexts must fail on it, and say which
+# path and line.
+forgot=$work/forgot
+mkdir "$forgot" && (cd "$copy" && tar --exclude=./build -cf - .) | tar -C "$forgot" -xf -
+fc=device/sepolicy/file_contexts
+awk 'NR == FNR { old[FNR] = $0; next } { print (old[FNR] ~ /^\/sys\/devices\/.*\/input\// ? old[FNR] : $0) }' \
+  "$root/$fc" "$copy/$fc" >"$forgot/$fc"
+check "the port moved file_contexts' real paths of the input devices ($(grep -c '^/sys/devices/.*/input/' "$copy/$fc") lines)" \
+  '! cmp -s "$copy/$fc" "$forgot/$fc"'
+if [ "$built" = 0 ]; then
+  bash "$forgot/tests/sysfs_labels.sh" "$forgot" "$copy/build/tests/sysfs_label_walk" >"$work/forgot.sysfs_labels" 2>&1
+  forgot_labels=$?
+  bash "$forgot/tests/device_files.sh" "$forgot" >"$work/forgot.device_files" 2>&1
+  forgot_files=$?
+  check "a port that forgets the real paths fails sysfs_labels and device_files, which name them:" \
+    '[ "$forgot_labels" != 0 ] && [ "$forgot_files" != 0 ] &&
+     grep -q "^    /sys/devices/.*: none: " "$work/forgot.sysfs_labels" && grep -q "^    $fc:[0-9]*: /sys/devices/" "$work/forgot.device_files"'
+  for suite in sysfs_labels device_files; do
+    # A check's own lines come before its verdict's.
+    awk -v s="$suite" '/^    / { said = said "\n      " $0; next }
+      /^FAIL / { print "    " s ": " $0 said } { said = "" }' "$work/forgot.$suite" | head -n 8
+  done
+fi
 if [ ${#run[@]} != ${#Suites[@]} ]; then
   harness_end || exit
   echo "not run: the ported ${Sandboxed[*]} ($why)"

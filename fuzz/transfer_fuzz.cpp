@@ -136,7 +136,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     Clear_Log();
     const int descriptors = Open_Descriptors();
-    Read_Sensor_Calibration(File_Path.c_str(), Node_Path.c_str());
+    Cali_Outcome outcome;
+    Read_Sensor_Calibration(File_Path.c_str(), Node_Path.c_str(), outcome);
     if (Open_Descriptors() != descriptors)
         Oracle_Failed("descriptors", std::to_string(Open_Descriptors()), std::to_string(descriptors));
 

@@ -154,11 +154,13 @@ Late_Missed=3
 Kernel_Log=/dev/log/main
 # init's property socket; how long the record may hold the run up, from the last node's write
 # to the tool's end (its budget of a quarter of a second, and room for the run's end); a
-# slow init's accept, later than that; and the longest a run with an init that misbehaves
-# may take before it counts as hung.
+# slow init's accept, later than that; how long a busy init's backlog stays full (from the
+# tool's start, within the first set's share of the budget); and the longest a run with an
+# init that misbehaves may take before it counts as hung.
 Prop_Socket=/dev/socket/property_service
 Record_Held_Msec=$Held_Up_Msec
 Slow_Accept_Msec=1000
+Busy_Msec=60
 Record_Hang_Seconds=3
 
 # The modes, one a row: how the run is made and how its log is judged.
@@ -204,6 +206,7 @@ propsslow    |file    |--limit $Record_Hang_Seconds                             
 propsabsent  |file    |--limit $Record_Hang_Seconds                                                   |/dev/socket/logdw    |empty|         |all     |                    |10  |              |absent
 propsnoaccept|file    |--limit $Record_Hang_Seconds                                                   |/dev/socket/logdw    |empty|         |all     |                    |10  |              |never-accepting
 propsfull    |file    |--limit $Record_Hang_Seconds                                                   |/dev/socket/logdw    |empty|         |all     |                    |10  |              |backlog-full
+propsbusy    |file    |--limit $Record_Hang_Seconds                                                   |/dev/socket/logdw    |empty|         |all     |                    |10  |              |busy $Busy_Msec
 propsnoclose |file    |--limit $Record_Hang_Seconds                                                   |/dev/socket/logdw    |empty|         |all     |                    |10  |              |never-closing
 "
 
@@ -338,7 +341,7 @@ record_kept() {
   local pid=
   [ -s "$work/out/props" ] && read -r pid _ <"$work/out/props"
   case $m_props in
-    serve | slow* | never-closing)
+    serve | slow* | busy* | never-closing)
       [ -s "$work/record" ] || { fail "the case says no record (expect_record)"; return; }
       printf '%s\n' "$pid ro.sensor_cali.boot=1 $pid $(cat "$work/record")" "$pid sensor_cali.last=1 $pid $(cat "$work/record")" \
         >"$work/record.expected" ;;
@@ -484,6 +487,7 @@ run_case "record: no property service: skipped, the run not held" propsabsent sa
 run_case "record: init never accepts: the run not held" propsnoaccept sample_device
 run_case "record: init's backlog full: the run held up the record's budget at most" propsfull sample_device
 run_case "record: init never closes: the record taken, the run not held" propsnoclose sample_device
+run_case "record: init's backlog full for a while: the connect waits for room, the record taken" propsbusy sample_device
 
 # A run that blocks for good is ended with all it started: here a tracer killed at the
 # sink's limit, whose tracee is left stuck on a FIFO nobody writes, as a tool that opened

@@ -18,6 +18,8 @@
 //   never-accepting   listens, never accepts
 //   backlog-full      listens with its backlog full of connections of its own, never
 //                     accepting: a connect that would not wait is refused (EAGAIN)
+//   busy MSEC         the same for MSEC after COMMAND started, then its own connections
+//                     dropped and every other served: a connect that waits gets through
 //   never-closing     reads each message, never closes a connection
 // Once COMMAND has ended, the connections it left waiting are served (not in the last
 // three modes). Exits with COMMAND's status (128 + signal if it was killed).
@@ -183,9 +185,9 @@ int main(int argc, char** argv)
     if (argc > 2 && strcmp(argv[1], "--mode") == 0) {
         mode = argv[2];
         argc -= 2, argv += 2;
-        if (mode == "slow") {
+        if (mode == "slow" || mode == "busy") {
             if (argc < 2 || (slow_msec = atoi(argv[1])) <= 0)
-                return Usage("slow takes a number of milliseconds above 0");
+                return Usage("slow and busy take a number of milliseconds above 0");
             argc--, argv++;
         } else if (mode != "serve" && mode != "absent" && mode != "never-accepting" && mode != "backlog-full" &&
                    mode != "never-closing") {
@@ -211,10 +213,11 @@ int main(int argc, char** argv)
         if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) < 0)
             return Fail(socket_path);
         // init makes its socket 0666: any domain may connect, SELinux decides the set.
-        if (chmod(socket_path, 0666) < 0 || listen(listener, mode == "backlog-full" ? 0 : Backlog) < 0)
+        const bool full = mode == "backlog-full" || mode == "busy";
+        if (chmod(socket_path, 0666) < 0 || listen(listener, full ? 0 : Backlog) < 0)
             return Fail(socket_path);
         // A backlog of 0 holds one connection: the next that will not wait is refused.
-        for (int i = 0; mode == "backlog-full" && i < Backlog + 1; i++) {
+        for (int i = 0; full && i < Backlog + 1; i++) {
             const int filler = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
             if (filler < 0)
                 return Fail("socket");
@@ -240,8 +243,22 @@ int main(int argc, char** argv)
     }
     std::vector<std::string> record;
     int status = 0;
+    bool busy = mode == "busy";
     for (;;) {
-        const bool serving = accepts && Now() - started >= slow_msec / 1000.0;
+        if (busy && Now() - started >= slow_msec / 1000.0) {
+            // Its own connections taken off the backlog first: they would send nothing.
+            for (size_t own = kept.size(); own > 0; own--) {
+                const int connection = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+                if (connection < 0)
+                    return Fail("accept of its own connection");
+                close(connection);
+            }
+            for (const int fd : kept)
+                close(fd);
+            kept.clear();
+            busy = false;
+        }
+        const bool serving = accepts && !busy && Now() - started >= slow_msec / 1000.0;
         pollfd waiting = {serving ? listener : -1, POLLIN, 0};
         if (poll(&waiting, 1, 10) > 0)
             Serve_Waiting(listener, closes, record, kept);

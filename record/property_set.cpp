@@ -30,12 +30,12 @@ static_assert(sizeof(Prop_Msg) == 128, "init reads a prop_msg of 128 bytes");
 // socket as it bounds a send.
 constexpr long Property_Budget_Usec = 250 * 1000;
 
-bool Send_Property(const char* name, const char* value, long wait_usec)
+void Send_Property(const char* name, const char* value, long wait_usec)
 {
     Prop_Msg message;
     memset(&message, 0, sizeof message);
     if (strlen(name) >= sizeof message.name || strlen(value) >= sizeof message.value)
-        return false;
+        return;
     message.cmd = Prop_Msg_Setprop;
     memcpy(message.name, name, strlen(name));
     memcpy(message.value, value, strlen(value));
@@ -51,16 +51,15 @@ bool Send_Property(const char* name, const char* value, long wait_usec)
     // this socket is never one of them.
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
-        return false;
+        return;
     // The message goes whole into the socket at once, and init reads it even after the tool
     // has closed and exited; bionic's client then waits for init to close the connection,
-    // which init does only once it gets to it: nothing here waits for that.
-    const bool sent = setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait) == 0 &&
-                      connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-                      send(fd, &message, sizeof message, MSG_NOSIGNAL | MSG_DONTWAIT) ==
-                          static_cast<ssize_t>(sizeof message);
+    // which init does only once it gets to it: nothing here waits for that. A set that
+    // fails is dropped, as one init never took: the unit check reports a run without it.
+    if (setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait) == 0 &&
+        connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+        (void)send(fd, &message, sizeof message, MSG_NOSIGNAL | MSG_DONTWAIT);
     (void)close(fd);  // what was sent is init's already
-    return sent;
 }
 
 }  // namespace
@@ -68,5 +67,5 @@ bool Send_Property(const char* name, const char* value, long wait_usec)
 void Property_Set_Each(const char* const* names, size_t count, const char* value)
 {
     for (size_t i = 0; i < count; i++)
-        (void)Send_Property(names[i], value, Property_Budget_Usec / static_cast<long>(count));
+        Send_Property(names[i], value, Property_Budget_Usec / static_cast<long>(count));
 }

@@ -29,6 +29,9 @@ static_assert(sizeof(Prop_Msg) == 128, "init reads a prop_msg of 128 bytes");
 // so it waits here as long as the socket's send timeout, which bounds a connect on a Unix
 // socket as it bounds a send.
 constexpr long Property_Budget_Usec = 250 * 1000;
+// The kernel rounds a socket's timeout up to its next tick: 10 ms at a phone's HZ of 100,
+// the coarsest, which each set's share leaves room for.
+constexpr long Kernel_Tick_Usec = 10 * 1000;
 
 void Send_Property(const char* name, const char* value, long wait_usec)
 {
@@ -67,5 +70,5 @@ void Send_Property(const char* name, const char* value, long wait_usec)
 void Property_Set_Each(const char* const* names, size_t count, const char* value)
 {
     for (size_t i = 0; i < count; i++)
-        Send_Property(names[i], value, Property_Budget_Usec / static_cast<long>(count));
+        Send_Property(names[i], value, Property_Budget_Usec / static_cast<long>(count) - Kernel_Tick_Usec);
 }

@@ -1,4 +1,5 @@
-// Read_Sensor_Calibration on real files, directories and device nodes in a temporary folder.
+// Read_Sensor_Calibration on real files, directories and device nodes in a temporary folder,
+// and the run's record formatted from what it did.
 #include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,4 @@
-// Read_Sensor_Calibration on real files, directories and device nodes in a temporary folder,
-// and the run's record formatted from what it did.
+// Read_Sensor_Calibration on real files, directories and device nodes, and the record made of what it did.
 #include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>

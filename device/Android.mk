@@ -12,6 +12,8 @@ LOCAL_MODULE_TAGS := optional
 LOCAL_SRC_FILES := \
     restore/main.cpp \
     restore/calibration.cpp \
+    record/cali_record.cpp \
+    record/property_set.cpp \
     trace/cali_print.cpp \
     trace/log_entry.cpp
 ifeq ($(TARGET_USES_LOGD)$(filter-out 21 22 23,$(PLATFORM_SDK_VERSION)),false)

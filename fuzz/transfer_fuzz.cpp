@@ -136,7 +136,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     Clear_Log();
     const int descriptors = Open_Descriptors();
-    Read_Sensor_Calibration(File_Path.c_str(), Node_Path.c_str());
+    Cali_Outcome outcome;
+    Read_Sensor_Calibration(File_Path.c_str(), Node_Path.c_str(), outcome);
     if (Open_Descriptors() != descriptors)
         Oracle_Failed("descriptors", std::to_string(Open_Descriptors()), std::to_string(descriptors));
 
@@ -154,5 +155,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Expect(lines[7].text, "write " + std::to_string(text.size()) + " bytes\n", "write line");
     Expect(lines[8].text, "Read_Sensor_Calibration [out]\n", "exit line");
     Expect(Read_File(Node_Path), text, "node bytes");
+    const bool tail_dirty = std::string(reinterpret_cast<const char*>(data) + text.size(), read_count - text.size())
+                                .find_first_not_of('\0') != std::string::npos;
+    if (outcome.Read_Count != static_cast<int>(read_count) || outcome.Text_Length != static_cast<int>(text.size()) ||
+        outcome.Tail_Dirty != tail_dirty || outcome.Scan_Count != model.count ||
+        outcome.Write_Count != static_cast<int>(text.size()))
+        Oracle_Failed("outcome", std::to_string(outcome.Read_Count) + "," + std::to_string(outcome.Text_Length) + "," +
+                                     std::to_string(outcome.Tail_Dirty) + "," + std::to_string(outcome.Scan_Count) + "," +
+                                     std::to_string(outcome.Write_Count),
+                      "the read, the text, the tail, the scan and the write as traced");
     return 0;
 }

@@ -212,8 +212,8 @@ module_read() {
   make -s -f "$work/module.mk" print "$@"
 }
 module_sources() { module_read LOCAL_SRC_FILES "$@" | sort; }
-(cd "$root" && ls restore/*.cpp trace/*.cpp | grep -v 'trace/log_kernel.cpp' | sort) >"$work/product.logd"
-(cd "$root" && ls restore/*.cpp trace/*.cpp | grep -v 'trace/log_logd.cpp' | sort) >"$work/product.kernel"
+(cd "$root" && ls restore/*.cpp record/*.cpp trace/*.cpp | grep -v 'trace/log_kernel.cpp' | sort) >"$work/product.logd"
+(cd "$root" && ls restore/*.cpp record/*.cpp trace/*.cpp | grep -v 'trace/log_logd.cpp' | sort) >"$work/product.kernel"
 check "Android.mk builds every product source, with logd's writer" 'cmp -s "$work/product.logd" <(module_sources)'
 check "Android.mk builds every product source, with the kernel logger's on a board without logd" \
   'cmp -s "$work/product.kernel" <(module_sources TARGET_USES_LOGD=false)'

@@ -1,20 +1,23 @@
 #!/usr/bin/env bash
 # End-to-end: the real binary at its fixed paths on a throwaway device root.
 #
-#   e2e.sh BINARY LOG_SINK [KERNEL_BINARY]
+#   e2e.sh BINARY LOG_SINK PROP_SERVICE [KERNEL_BINARY]
 #
 # Each case lays out the factory files and the nodes, runs the tool in one of the modes of
-# the Modes table (how standard output, logd and the kernel logger stand, and how the log
-# is judged), and compares byte for byte: standard output, every message logd got (log_sink
-# judges each datagram by logd's layout: main log, debug, the tag, the tool's pid and thread
-# id, the time), what each node holds, the factory files, and that nothing was created. Set
+# the Modes table (how standard output, logd, the kernel logger and init's property service
+# stand, and how the log is judged), and compares byte for byte: standard output, every
+# message logd got (log_sink judges each datagram by logd's layout: main log, debug, the tag,
+# the tool's pid and thread id, the time), the run's record as the property service got it
+# (prop_service judges each message by 5.1's prop_msg), what each node holds, the factory
+# files, and that nothing was created. Set
 # CALI_RUNNER to run the binary through an emulator. KERNEL_BINARY, when given, is the build
 # for a board without logd (the kernel logger's writer), which gets its own cases at the
 # end. Without a sandbox it fails as root and is skipped (77) otherwise.
 set -u
 binary=$1
 Cali_Log_Sink=$2
-kernel_binary=${3:-}
+Cali_Prop_Service=$3
+kernel_binary=${4:-}
 . "$(dirname "$0")/harness.sh"
 sandbox_required
 
@@ -35,6 +38,9 @@ expect_no_node() {
   expect_head "$1" "$2"; expect_read "$3" "$4" "$5" "$6"; expect "open file error, Sys_Str = $2\\n"; expect_out
 }
 
+# expect_record TRANSFER...: the record's transfers (docs/record.md), in the table's order.
+expect_record() { echo "$*" >"$work/record"; }
+
 # put PATH ESCAPED-BYTES: a fixture file in the device root.
 put() { mkdir -p "$SANDBOX${1%/*}"; printf '%b' "$2" >"$SANDBOX$1"; }
 # holds PATH ESCAPED-BYTES: what a file of the root must hold after the run.
@@ -50,6 +56,7 @@ sample_device() {
   holds "$N4" '35 1200 4000\n'
   holds "$G" '12 -5 300\n'
   holds "$PL" '35 1200 4000\n'
+  expect_record 10,10,0,3,10 10,10,0,3,10 10,10,0,3,10 13,13,0,3,13
 }
 
 fail() { echo "    $*"; ok=0; }
@@ -84,7 +91,7 @@ file_calls_kept() {
 # there all the run, else once a message at most.
 log_calls_kept() {
   local lines=$1 connects opens writevs entries
-  connects=$(strace_calls connect) writevs=$(strace_calls writev)
+  connects=$(strace_calls connect '[0-9]*, {sa_family=AF_UNIX, sun_path="/dev/socket/logdw"}') writevs=$(strace_calls writev)
   opens=$(strace_calls 'open\(at\)\?' ".*\"$Kernel_Log\"")
   entries=$(strace_calls writev '[0-9]*, \[{iov_base="\\3", iov_len=1}, {iov_base="Velmo_Sensor_Cali\\0", iov_len=18}, {iov_base=.*}\], 3)')
   if [ "$binary" = "$kernel_binary" ]; then
@@ -101,6 +108,24 @@ log_calls_kept() {
       fail "$connects connects for 36 messages: none, or more than one a message"
     fi
   fi
+}
+
+# The record's calls under strace: each property on a connection of its own to init's socket,
+# one send of the whole message that does not wait and raises no SIGPIPE, each socket closed,
+# nothing read back (init's close is not waited for).
+record_calls_kept() {
+  local connects sends
+  connects=$(strace_calls connect "[0-9]*, {sa_family=AF_UNIX, sun_path=\"$Prop_Socket\"}")
+  sends=$(strace_calls sendto '[0-9]*, "\\1\\0\\0\\0.*, 128, MSG_DONTWAIT|MSG_NOSIGNAL, NULL, 0) = 128')
+  [ "$connects" = 2 ] && [ "$sends" = 2 ] ||
+    fail "$connects connects to $Prop_Socket and $sends whole sends of 128 bytes, not 2 and 2: $(grep -m 4 -e "$Prop_Socket" -e 'sendto(' "$work/out/stderr")"
+  awk -v socket="$Prop_Socket" '
+    { sub(/^\[pid +[0-9]+\] /, "") }
+    $0 ~ "^connect\\([0-9]+, \\{sa_family=AF_UNIX, sun_path=\"" socket "\"" { fd = $0; sub(/^connect\(/, "", fd); sub(/,.*/, "", fd); open[fd] = 1; next }
+    /^read\(/ { fd = $0; sub(/^read\(/, "", fd); sub(/,.*/, "", fd); if (fd in open) { print "    read from the property socket: " $0; bad = 1 } }
+    /^close\(/ { fd = $0; sub(/^close\(/, "", fd); sub(/\).*/, "", fd); delete open[fd] }
+    END { for (fd in open) { print "    the property socket " fd " not closed"; bad = 1 } exit bad }' "$work/out/stderr" ||
+    fail "the property sockets used otherwise than promised (above)"
 }
 
 # in_order WHOLE PART: each line of PART is a line of WHOLE, in WHOLE's order.
@@ -127,6 +152,16 @@ Restart_After=12
 Gone_After=1
 Late_Missed=3
 Kernel_Log=/dev/log/main
+# init's property socket; how long the record may hold the run up, from the last node's write
+# to the tool's end (its budget of a quarter of a second, and room for the run's end); a
+# slow init's accept, later than that; how long a busy init's backlog stays full (from the
+# tool's start, within the first set's share of the budget); and the longest a run with an
+# init that misbehaves may take before it counts as hung.
+Prop_Socket=/dev/socket/property_service
+Record_Held_Msec=$Held_Up_Msec
+Slow_Accept_Msec=1000
+Busy_Msec=60
+Record_Hang_Seconds=3
 
 # The modes, one a row: how the run is made and how its log is judged.
 #   stdout   file; closed; full (/dev/full); deadpipe (a pipe whose reader has gone);
@@ -144,35 +179,45 @@ Kernel_Log=/dev/log/main
 #   held     NODE MSEC: the node writes from NODE's to the last at most MSEC apart
 #   qlen     the datagram queue's length (10, a Linux default; a phone's init sets 300)
 #   says     what the sink must say on its standard error
+#   props    the property service's stand-in (prop_service's mode), or none there; where its
+#            mode takes no message (absent, never-accepting, backlog-full) no record is
+#            expected; the record holds the run up Record_Held_Msec at most in every mode
 Modes="
-mode        |stdout  |sink                                                                           |socket               |klog |strace   |log     |held                |qlen|says
-file        |file    |                                                                               |/dev/socket/logdw    |empty|strace -D|all     |                    |10  |
-closed      |closed  |                                                                               |/dev/socket/logdw    |empty|         |all     |                    |10  |
-full        |full    |                                                                               |/dev/socket/logdw    |empty|         |all     |                    |10  |
-deadpipe    |deadpipe|                                                                               |/dev/socket/logdw    |empty|         |all     |                    |10  |
-nogrow      |nogrow  |                                                                               |/dev/socket/logdw    |empty|         |all     |                    |10  |
-stalledlog  |file    |--mode stalled --send-slack $Held_Up_Msec --limit $Hang_Seconds                |/dev/socket/logdw    |empty|         |queued  |${N1} $Held_Up_Msec |10  |
-slowlog     |file    |--mode slow $Slow_Read_Msec --send-slack $Held_Up_Msec --limit $Hang_Seconds   |/dev/socket/logdw    |empty|         |in-order|${N1} $Held_Up_Msec |10  |
-pacedlog    |file    |--mode slow $Paced_Read_Msec --send-slack $Held_Up_Msec --limit $Hang_Seconds  |/dev/socket/logdw    |empty|         |all     |${N1} $Held_Up_Msec |10  |
-restartlog  |file    |--mode restart-after $Restart_After --limit $Hang_Seconds                      |/dev/socket/logdw    |empty|         |all     |                    |10  |logd restarted
-latecreds   |file    |--mode late-credentials                                                        |/dev/socket/logdw    |empty|         |all     |                    |10  |
-qlen300     |file    |                                                                               |/dev/socket/logdw    |empty|         |all     |                    |300 |
-gonelog     |file    |--mode gone-after $Gone_After --send-slack $Not_Held_Msec --limit $Hang_Seconds|/dev/socket/logdw    |empty|strace -D|queued  |${N2} $Not_Held_Msec|10  |
-latelog     |file    |--mode late @root@${G} @root@${G}.plain --limit $Hang_Seconds                  |/dev/socket/logdw    |empty|         |late    |                    |10  |
-nologd      |file    |--limit $Hang_Seconds                                                          |/dev/socket/elsewhere|empty|strace   |none    |${N1} $Not_Held_Msec|10  |
-kernelbeside|file    |--mode kernel-log-beside @root@$Kernel_Log                                     |/dev/socket/logdw    |sink |strace   |all     |                    |10  |
-nolog       |file    |--limit $Hang_Seconds                                                          |/dev/socket/elsewhere|none |strace   |none    |${N1} $Not_Held_Msec|10  |
-fifolog     |file    |--limit $Hang_Seconds                                                          |/dev/socket/elsewhere|fifo |strace   |none    |${N1} $Not_Held_Msec|10  |
+mode         |stdout  |sink                                                                           |socket               |klog |strace   |log     |held                |qlen|says          |props
+file         |file    |                                                                               |/dev/socket/logdw    |empty|strace -D|all     |                    |10  |              |
+closed       |closed  |                                                                               |/dev/socket/logdw    |empty|         |all     |                    |10  |              |
+full         |full    |                                                                               |/dev/socket/logdw    |empty|         |all     |                    |10  |              |
+deadpipe     |deadpipe|                                                                               |/dev/socket/logdw    |empty|         |all     |                    |10  |              |
+nogrow       |nogrow  |                                                                               |/dev/socket/logdw    |empty|         |all     |                    |10  |              |
+stalledlog   |file    |--mode stalled --send-slack $Held_Up_Msec --limit $Hang_Seconds                |/dev/socket/logdw    |empty|         |queued  |${N1} $Held_Up_Msec |10  |              |
+slowlog      |file    |--mode slow $Slow_Read_Msec --send-slack $Held_Up_Msec --limit $Hang_Seconds   |/dev/socket/logdw    |empty|         |in-order|${N1} $Held_Up_Msec |10  |              |
+pacedlog     |file    |--mode slow $Paced_Read_Msec --send-slack $Held_Up_Msec --limit $Hang_Seconds  |/dev/socket/logdw    |empty|         |all     |${N1} $Held_Up_Msec |10  |              |
+restartlog   |file    |--mode restart-after $Restart_After --limit $Hang_Seconds                      |/dev/socket/logdw    |empty|         |all     |                    |10  |logd restarted|
+latecreds    |file    |--mode late-credentials                                                        |/dev/socket/logdw    |empty|         |all     |                    |10  |              |
+qlen300      |file    |                                                                               |/dev/socket/logdw    |empty|         |all     |                    |300 |              |
+gonelog      |file    |--mode gone-after $Gone_After --send-slack $Not_Held_Msec --limit $Hang_Seconds|/dev/socket/logdw    |empty|strace -D|queued  |${N2} $Not_Held_Msec|10  |              |
+latelog      |file    |--mode late @root@${G} @root@${G}.plain --limit $Hang_Seconds                  |/dev/socket/logdw    |empty|         |late    |                    |10  |              |
+nologd       |file    |--limit $Hang_Seconds                                                          |/dev/socket/elsewhere|empty|strace   |none    |${N1} $Not_Held_Msec|10  |              |
+kernelbeside |file    |--mode kernel-log-beside @root@$Kernel_Log                                     |/dev/socket/logdw    |sink |strace   |all     |                    |10  |              |
+nolog        |file    |--limit $Hang_Seconds                                                          |/dev/socket/elsewhere|none |strace   |none    |${N1} $Not_Held_Msec|10  |              |
+fifolog      |file    |--limit $Hang_Seconds                                                          |/dev/socket/elsewhere|fifo |strace   |none    |${N1} $Not_Held_Msec|10  |              |
+props        |file    |--limit $Record_Hang_Seconds                                                   |/dev/socket/logdw    |empty|strace -D|all     |                    |10  |              |serve
+propsslow    |file    |--limit $Record_Hang_Seconds                                                   |/dev/socket/logdw    |empty|         |all     |                    |10  |              |slow $Slow_Accept_Msec
+propsabsent  |file    |--limit $Record_Hang_Seconds                                                   |/dev/socket/logdw    |empty|         |all     |                    |10  |              |absent
+propsnoaccept|file    |--limit $Record_Hang_Seconds                                                   |/dev/socket/logdw    |empty|         |all     |                    |10  |              |never-accepting
+propsfull    |file    |--limit $Record_Hang_Seconds                                                   |/dev/socket/logdw    |empty|         |all     |                    |10  |              |backlog-full
+propsbusy    |file    |--limit $Record_Hang_Seconds                                                   |/dev/socket/logdw    |empty|         |all     |                    |10  |              |busy $Busy_Msec
+propsnoclose |file    |--limit $Record_Hang_Seconds                                                   |/dev/socket/logdw    |empty|         |all     |                    |10  |              |never-closing
 "
 
 # mode_of MODE: sets m_stdout, m_sink, m_socket, m_klog, m_strace, m_log, m_held, m_qlen and
-# m_says from MODE's row.
+# m_says and m_props from MODE's row.
 mode_of() {
   local row
   row=$(grep "^$1 *|" <<<"$Modes") || { echo "e2e: no mode $1" >&2; exit 2; }
-  IFS='|' read -r _ m_stdout m_sink m_socket m_klog m_strace m_log m_held m_qlen m_says <<<"$row"
+  IFS='|' read -r _ m_stdout m_sink m_socket m_klog m_strace m_log m_held m_qlen m_says m_props <<<"$row"
   local field
-  for field in m_stdout m_sink m_socket m_klog m_strace m_log m_held m_qlen m_says; do
+  for field in m_stdout m_sink m_socket m_klog m_strace m_log m_held m_qlen m_says m_props; do
     read -r "$field" <<<"${!field}"  # the column's padding off
   done
   m_sink=${m_sink//@root@/$SANDBOX}
@@ -186,6 +231,7 @@ run_case() {
   rm -rf "$work"/* && mkdir "$work/out"
   : >"$work/expected"
   : >"$work/holds"
+  : >"$work/record"
   sandbox_new
   "$setup"
   mode_of "$mode"
@@ -201,10 +247,11 @@ run_case() {
   (cd "$SANDBOX" && find . | sort) >"$work/before"
 
   local status runner=${CALI_RUNNER:-}
-  [ -n "$m_strace" ] && runner="$m_strace -f -q -E ASAN_OPTIONS=detect_leaks=0 -e trace=connect,writev,open,openat,read,write,close $runner"
+  [ -n "$m_strace" ] && runner="$m_strace -f -q -E ASAN_OPTIONS=detect_leaks=0 -e trace=connect,writev,open,openat,read,write,close,sendto $runner"
   [ "$m_stdout" = nogrow ] && runner="prlimit --fsize=$Stdout_Room $runner"
   # A sanitizer build's leak check cannot run under ptrace: strace's -E turns it off.
   local -x CALI_SINK_MODE=$m_sink CALI_LOG_SOCKET=$m_socket CALI_DGRAM_QLEN=$m_qlen CALI_RUNNER=$runner
+  local -x CALI_PROP_SERVICE=${m_props:+$Cali_Prop_Service --mode $m_props}
   case $m_stdout in
     file | nogrow) sandbox_run "$work/out" "$binary" "$@" >"$work/out/stdout" 2>"$work/out/stderr"; status=$? ;;
     closed) sandbox_run "$work/out" "$binary" "$@" >&- 2>"$work/out/stderr"; status=$? ;;
@@ -237,7 +284,9 @@ run_case() {
     local reached
     reached=$([ "$m_klog" = sink ] && wc -l <"$work/expected" || echo 0)
     log_calls_kept "$reached"
+    [ -n "$m_props" ] && record_calls_kept
   fi
+  [ -n "$m_props" ] && record_kept
   [ -z "$m_says" ] || grep -q "$m_says" "$work/out/stderr" || fail "the sink did not say '$m_says': $(cat "$work/out/stderr")"
   # Where the lines must be: in the kernel logger's entries beside a logd, or in what logd
   # got; each line as logcat would show it as the tool's.
@@ -285,6 +334,31 @@ run_case() {
   verdict "$name" "$ok"
 }
 
+# The record as the property service got it: both names in order, each with the run's record
+# and the pid the kernel gives the sender, or nothing where the service took no message; and
+# the run held up by the record no longer than its budget allows, whatever init does.
+record_kept() {
+  local pid=
+  [ -s "$work/out/props" ] && read -r pid _ <"$work/out/props"
+  case $m_props in
+    serve | slow* | busy* | never-closing)
+      [ -s "$work/record" ] || { fail "the case says no record (expect_record)"; return; }
+      printf '%s\n' "$pid ro.sensor_cali.boot=1 $pid $(cat "$work/record")" "$pid sensor_cali.last=1 $pid $(cat "$work/record")" \
+        >"$work/record.expected" ;;
+    *) : >"$work/record.expected" ;;
+  esac
+  if ! cmp -s "$work/record.expected" "$work/out/props"; then
+    fail "the property service got:"; diff -u "$work/record.expected" "$work/out/props" | sed 's/^/      /'
+  fi
+  # Timed from the last node, where there is one: a node not written leaves its time of
+  # before the run, which only makes the time longer.
+  [ -e "$SANDBOX$N4" ] || return
+  local took
+  took=$(awk -v a="$(stat -c %.9Y "$SANDBOX$N4")" -v b="$(cat "$work/out/props.ended")" 'BEGIN { printf "%d", (b - a) * 1000 }')
+  [ "$took" -le "$Record_Held_Msec" ] ||
+    fail "the run ended $took ms after the last node's write: more than the $Record_Held_Msec ms the record may hold it up"
+}
+
 # --- cases ---------------------------------------------------------------------------
 
 no_nodes() {
@@ -293,6 +367,7 @@ no_nodes() {
   local n
   for n in N1 N2 N3; do expect_no_node "$G" "${!n}" 6 '1 2 3\n' 3 '1, 2, 3'; done
   expect_no_node "$PL" "$N4" 6 '4 5 6\n' 3 '4, 5, 6'
+  expect_record 6,6,0,3,N2 6,6,0,3,N2 6,6,0,3,N2 6,6,0,3,N2
 }
 
 no_gsensor_file() {
@@ -301,12 +376,14 @@ no_gsensor_file() {
   expect_no_source "$G" "$N1"; expect_no_source "$G" "$N2"; expect_no_source "$G" "$N3"
   expect_written "$PL" "$N4" 6 '9 8 7\n' 3 '9, 8, 7' 6
   holds "$N1" ''; holds "$N4" '9 8 7\n'
+  expect_record F2 F2 F2 6,6,0,3,6
 }
 
 no_factory_files() {
   nodes_empty
   expect_no_source "$G" "$N1"; expect_no_source "$G" "$N2"; expect_no_source "$G" "$N3"
   expect_no_source "$PL" "$N4"
+  expect_record F2 F2 F2 F2
 }
 
 # A directory opens read-only but cannot be read: the nodes get a write of zero bytes.
@@ -319,6 +396,7 @@ gsensor_is_directory() {
   for n in N1 N2 N3; do expect_written "$G" "${!n}" -1 '' -1 '0, 0, 0' 0; done
   expect_written "$PL" "$N4" 2 '1\n' 1 '1, 0, 0' 2
   holds "$N2" 'old\n'
+  expect_record e21,0,0,-1,0 e21,0,0,-1,0 e21,0,0,-1,0 2,2,0,1,2
 }
 
 # One node refuses the write (as a driver that rejects the text would); the rest go on.
@@ -332,6 +410,7 @@ node_refuses_write() {
   expect_written "$G" "$N3" 3 '7 8' 2 '7, 8, 0' 3
   expect_written "$PL" "$N4" 0 '' -1 '0, 0, 0' 0
   holds "$N2" '7 8'; holds "$N4" ''
+  expect_record 3,3,0,2,e28 3,3,0,2,3 3,3,0,2,3 0,0,0,-1,0
 }
 
 # A node that holds a longer text keeps its tail: nothing truncates it.
@@ -344,6 +423,7 @@ node_holds_longer_text() {
   for n in N1 N2 N3; do expect_written "$G" "${!n}" 6 '1 2 3\n' 3 '1, 2, 3' 6; done
   expect_written "$PL" "$N4" 1 'x' 0 '0, 0, 0' 1
   holds "$N3" '1 2 3\n000 3000 4000\n'
+  expect_record 6,6,0,3,6 6,6,0,3,6 6,6,0,3,6 1,1,0,0,1
 }
 
 # Outside input: format directives, quotes, backslashes, bytes that are not UTF-8, a
@@ -356,6 +436,18 @@ hostile_text() {
   for n in N1 N2 N3; do expect_written "$G" "${!n}" 17 "$text" 0 '0, 0, 0' 17; holds "${!n}" "$text"; done
   expect_written "$PL" "$N4" 39 '5 6' 2 '5, 6, 0' 3
   holds "$N4" '5 6'
+  expect_record 17,17,0,0,17 17,17,0,0,17 17,17,0,0,17 39,3,1,2,3
+}
+
+# A text padded with zeros to 32 bytes, as a station may leave it: only zeros after its zero.
+nul_padded_text() {
+  local pad='\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0' n
+  put "$G" "12 -5 300\\n$pad"
+  put "$PL" '35 1200 4000\n'
+  nodes_empty
+  for n in N1 N2 N3; do expect_written "$G" "${!n}" 32 '12 -5 300\n' 3 '12, -5, 300' 10; holds "${!n}" '12 -5 300\n'; done
+  expect_written "$PL" "$N4" 13 '35 1200 4000\n' 3 '35, 1200, 4000' 13
+  expect_record 32,10,0,3,10 32,10,0,3,10 32,10,0,3,10 13,13,0,3,13
 }
 
 run_case "sample device: four transfers, traced on both channels" file sample_device
@@ -382,6 +474,20 @@ run_case "no logd, a kernel logger there: nothing goes to it, one connect a mess
 run_case "neither logd nor a kernel logger: standard output whole, the run not held" nolog sample_device
 run_case "logd gone for good while the tool waits: the nodes written at once" gonelog sample_device
 run_case "a FIFO nobody reads at the kernel logger's path, no logd: it is never opened" fifolog sample_device
+run_case "record: the sample device's, both names in order, one whole send each" props sample_device
+run_case "record: the nodes absent" props no_nodes
+run_case "record: a factory file missing" props no_gsensor_file
+run_case "record: no factory files" props no_factory_files
+run_case "record: a factory file that cannot be read" props gsensor_is_directory
+run_case "record: a node refuses the write" props node_refuses_write
+run_case "record: a text padded with zeros" props nul_padded_text
+run_case "record: a text with other bytes after its zero" props hostile_text
+run_case "record: init accepts late: the record still taken, the run not held" propsslow sample_device
+run_case "record: no property service: skipped, the run not held" propsabsent sample_device
+run_case "record: init never accepts: the run not held" propsnoaccept sample_device
+run_case "record: init's backlog full: the run held up the record's budget at most" propsfull sample_device
+run_case "record: init never closes: the record taken, the run not held" propsnoclose sample_device
+run_case "record: init's backlog full for a while: the connect waits for room, the record taken" propsbusy sample_device
 
 # A run that blocks for good is ended with all it started: here a tracer killed at the
 # sink's limit, whose tracee is left stuck on a FIFO nobody writes, as a tool that opened

@@ -75,7 +75,7 @@ check "no file but the listed ones holds a node's path" '[ ! -s "$work/left" ]'
 
 # The ported tree built, and its suites run.
 cmake -S "$copy" -B "$copy/build" >"$work/cmake.log" 2>&1 &&
-  cmake --build "$copy/build" -j"$(nproc)" --target sensor_cali_restore sensor_cali_restore_kernel log_sink \
+  cmake --build "$copy/build" -j"$(nproc)" --target sensor_cali_restore sensor_cali_restore_kernel log_sink prop_service \
     sysfs_label_walk >>"$work/cmake.log" 2>&1
 built=$?
 check "the ported tree builds" '[ "$built" = 0 ]'

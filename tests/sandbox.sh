@@ -23,7 +23,9 @@
 # (--mode stalled: a logd that never reads; see log_sink.cpp). CALI_LOG_SOCKET is where it
 # binds (/dev/socket/logdw). CALI_DGRAM_QLEN is the length of a datagram socket's queue: 10, a
 # Linux default, unless set (a phone's init sets 300). CALI_RUNNER, when set, is the command
-# that runs the binary (e.g. qemu-arm-static).
+# that runs the binary (e.g. qemu-arm-static). CALI_PROP_SERVICE, when set, is tests/prop_service
+# and its options: it plays init's property service at /dev/socket/property_service, first
+# process of the run in the sink's place, and writes what it was sent to OUT/props.
 #
 # No run can run away: each is killed after Sandbox_Run_Seconds with every process it
 # started, and no file it writes (its standard output, the log, a node) may grow past
@@ -176,8 +178,8 @@ sandbox_command() {
   timeout --kill-after=5 "$Sandbox_Run_Seconds" prlimit --fsize="$Sandbox_File_Bytes" \
     unshare -m -n -p --fork --kill-child --propagation private bash -c '
     set -e
-    root=$1 binds=$2 binary=$3 tool=$4 out=$5 sink=$6 mode=$7 socket=$8 qlen=$9
-    shift 9
+    root=$1 binds=$2 binary=$3 tool=$4 out=$5 sink=$6 mode=$7 socket=$8 qlen=$9 props=${10}
+    shift 10
     mount --bind -o ro /usr "$root/usr"
     mount -t proc proc "$root/proc"
     echo "$qlen" >/proc/sys/net/unix/max_dgram_qlen
@@ -185,10 +187,12 @@ sandbox_command() {
     while IFS=$'"'\t'"' read -r source path; do
       mount --bind "$source" "$root$path"
     done <"$binds"
-    # The mode is split into words on purpose: the sink'"'"'s options.
-    exec "$sink" $mode "$root$socket" "$out/log" chroot "$root" "$@"
+    # The mode and the property service are split into words on purpose: a command and its options.
+    set -- "$sink" $mode "$root$socket" "$out/log" chroot "$root" "$@"
+    [ -z "$props" ] || set -- $props "$root/dev/socket/property_service" "$out/props" "$@"
+    exec "$@"
   ' sandbox "$SANDBOX" "$Sandbox_Home/binds" "$(readlink -f "$binary")" "$Sandbox_Tool" "$out" \
-    "$Cali_Log_Sink" "${CALI_SINK_MODE:-}" "${CALI_LOG_SOCKET:-/dev/socket/logdw}" "${CALI_DGRAM_QLEN:-10}" "$@"
+    "$Cali_Log_Sink" "${CALI_SINK_MODE:-}" "${CALI_LOG_SOCKET:-/dev/socket/logdw}" "${CALI_DGRAM_QLEN:-10}" "${CALI_PROP_SERVICE:-}" "$@"
 }
 
 sandbox_done() {

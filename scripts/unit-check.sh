@@ -232,7 +232,8 @@ fact_service() {
   fi
   if [ -n "$boot_record" ]; then
     if parse_record "$boot_record"; then
-      ok "$name: pid $rec_pid, its record $Boot_Record${state:+ (init.svc.$Service is now '$state')}"
+      ok "$name: pid $rec_pid, its record $Boot_Record"
+      [ "$state" = stopped ] || info "init.svc.$Service is now '$state': a later run"
     else
       fail "$name" "$Boot_Record is '$boot_record', not a record this check reads (docs/record.md): another build of the tool" "$Where_Board"
     fi

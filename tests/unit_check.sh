@@ -11,8 +11,9 @@
 set -u
 root=$1
 Cali_Log_Sink=$2
-# A check that waits on a stand-in (logcat without -d blocks until killed) ends here.
-Sandbox_Run_Seconds=25
+# A check that waits on a stand-in (logcat without -d blocks until killed) is killed here,
+# and ends the table: every row after it would hang the same way.
+Sandbox_Run_Seconds=15
 . "$(dirname "$0")/harness.sh"
 sandbox_required
 command -v mksh >/dev/null || { echo "FAIL: no mksh (scripts/install-deps installs it)"; exit 1; }
@@ -79,7 +80,7 @@ board_sys() {
 # The unit's file_contexts, as the stand-in restorecon reads it: each node's real path.
 name_real_paths() {
   local node
-  for node in "${Cali_Nodes[@]}"; do echo "$(real_of "$node") $Node_Label"; done >"$SANDBOX/unit/file_contexts"
+  for node in "${Cali_Nodes[@]}"; do echo "$node $Node_Label"; echo "$(real_of "$node") $Node_Label"; done >"$SANDBOX/unit/file_contexts"
 }
 
 # A calibrated unit as root sees it: the tool ran once at boot (pid 83), logged its 40 lines
@@ -184,7 +185,7 @@ record_refused() {
   kmsg '<5>[    4.200000] avc:  denied  { set } for property=sensor_cali.boot scontext=u:r:sensor_cali_restore:s0 tcontext=u:object_r:default_prop:s0 tclass=property_service'
 }
 record_lost() { no_record; }
-record_of_another_format() { echo '2 83 whatever' >"$SANDBOX/unit/getprop.ro.sensor_cali.boot"; }
+record_of_another_format() { sed -i 's/^1 /2 /' "$SANDBOX/unit/getprop.ro.sensor_cali.boot"; }
 no_domain() {
   kmsg '<3>[    4.010000] init: Warning!  Service sensor_cali needs a SELinux domain defined; please fix!'
   set_ls -Z "$Tool" '-rwxr-xr-x root     shell             u:object_r:system_file:s0 sensor_cali_restore'
@@ -269,6 +270,15 @@ generic_label() {
 }
 # A node the tool found absent: it came after "on boot", as its driver made it.
 node_late() { set_ls -Z "$N1" '-rw-rw-rw- root     root              u:object_r:sysfs:s0 cali'; record "$Absent" "$Whole_G" "$Whole_G" "$Whole_PL"; }
+# logd's copy of a denial in main (5.1's LogAudit: the comm as the tag, its pid in the header),
+# the kernel's ring moved on.
+denial_in_log_only() {
+  generic_label
+  grep -v denied "$SANDBOX/unit/dmesg" >"$SANDBOX/unit/x"; mv "$SANDBOX/unit/x" "$SANDBOX/unit/dmesg"
+  echo '12-24 20:18:26.050    83    83 W sensor_cali_res: type=1400 audit(0.0:7): avc: denied { write } for name="cali" dev="sysfs" ino=9823 scontext=u:r:sensor_cali_restore:s0 tcontext=u:object_r:sysfs:s0 tclass=file permissive=0' >>"$SANDBOX/unit/log"
+}
+# The factory file changed since the boot's run read it.
+file_changed() { set_ls -l "$G" '-rw-r--r-- root     root           12 2026-11-02 14:10 Gsensor_cali.txt'; }
 wrong_owner() { set_ls -Z "$N4" '-rw-r--r-- root     root              u:object_r:sysfs_sensor_cali:s0 PL_Calibration'; }
 # A board's own .rc: the light sensor's node system input 0640; the node as that .rc sets it,
 # or as the tool's table has it.
@@ -280,7 +290,7 @@ board_rc_node() { board_rc; set_ls -Z "$N4" '-rw-r----- system   input          
 
 # The labels an update gives: a board whose file_contexts names its nodes by the class paths
 # only (as BOOT51_BOARD=platform's real paths are not named); a user who may not read it.
-real_paths_unnamed() { grep -v "^/sys/devices/soc" "$SANDBOX/unit/file_contexts" >"$SANDBOX/unit/x"; mv "$SANDBOX/unit/x" "$SANDBOX/unit/file_contexts"; }
+real_paths_unnamed() { grep -v "^/sys/devices/soc.0/" "$SANDBOX/unit/file_contexts" >"$SANDBOX/unit/x"; mv "$SANDBOX/unit/x" "$SANDBOX/unit/file_contexts"; }
 file_contexts_unread() { rm "$SANDBOX/unit/file_contexts"; }
 
 # Later runs, by hand, and --rerun through init (the stand-in start).
@@ -303,6 +313,13 @@ check_unit() {
   mkdir -p "$work/out"
   out=$(sandbox_command "$work/out" /bin/true /usr/bin/env PATH=/system/bin:/usr/bin mksh /unit-check.sh "$@" 2>&1)
   status=$?
+  if [ "$status" = 124 ]; then
+    verdict "$name" 0
+    echo "    the unit check hung: killed after $Sandbox_Run_Seconds s, the rows after this one not run"
+    sandbox_done
+    harness_end
+    exit 1
+  fi
   local last="unit-check: $verdict"
   case $verdict in
     PASS) want_status=0 ;; FAIL:*) want_status=1 ;; INCOMPLETE:*) want_status=3 ;;
@@ -402,6 +419,7 @@ check_unit "a factory file longer than 39 bytes" long_file "FAIL: factory file $
 check "  ... and says the nodes got a cut text" 'said "longer than the 39 the tool reads"'
 check_unit "a factory file of exactly 39 bytes" text_39 PASS
 check_unit "a 39-byte read whose file's size the shell user cannot see" size_unseen_39 "INCOMPLETE: factory file ${G##*/}; $Nodes_G"
+check_unit "a factory file changed since the boot's run read it" file_changed "FAIL: $Nodes_G => $Board"
 check_unit "a factory file that is a link the tool followed" symlinked PASS
 check_unit "a relative link to a file longer than 39 bytes" symlink_long "FAIL: factory file ${G##*/}; $Nodes_G => $Cal"
 check_unit "a link the policy does not let the tool follow" symlink_denied "FAIL: $Nodes_G => $Files"
@@ -424,6 +442,8 @@ check_unit "  ... as the shell user without the grants, who cannot see the files
 check_unit "a node got fewer bytes than its text" short_write "FAIL: node $S1 => $Board"
 check_unit "a node kept the generic sysfs label, and the tool was denied it" generic_label "FAIL: node $S1 => $Board"
 check "  ... and gives the denial as the reason" 'said "could not open the node (EACCES: the policy refused it: avc:  denied  { write }"'
+check_unit "a denial that only logd's copy in the log still holds" denial_in_log_only "FAIL: node $S1 => $Board"
+check "  ... given as the reason" 'said "could not open the node (EACCES: the policy refused it: avc: denied { write }"'
 check_unit "a node that came after on boot, as its driver made it" node_late "FAIL: node $S1 => $Board"
 check "  ... and names its label, owner and mode" 'said "could not open the node (ENOENT), now -rw-rw-rw- root     root              u:object_r:sysfs:s0"'
 check_unit "a node's owner and mode are not the .rc's" wrong_owner "FAIL: node $S4 => $Board"

@@ -33,8 +33,9 @@
 # reported beside the verdict, never in its place. The factory files are judged by what ls
 # shows of them, the nodes by what ls -Z shows. The logs are read only for what nothing else
 # holds: init's errors where the service never ran, the policy's denials behind an errno,
-# the texts while the log still has them. Their lines are read as 5.1's logcat (-v
-# threadtime) and dmesg print them; 6.0's and 7.1's print those lines alike.
+# the texts while the log still has them. It reads 5.1's logs: logcat -d -v threadtime, and
+# dmesg for 5.1 init's own error texts. 6.0's and 7.1's logcat print the same lines; an init
+# error text of theirs it does not know leaves a run without its record said as such.
 
 Service=sensor_cali
 Tool=/system/bin/sensor_cali_restore
@@ -285,7 +286,7 @@ fact_domain() {
   label=$(ls_line -Z "$Tool")
   no_domain=$(say "$kmsg" | grep -m 1 "Service $Service needs a SELinux domain defined")
   if [ -n "$no_domain" ]; then
-    fail "own domain" "init ran it in its own domain: $no_domain" "$Where_Board"
+    fail "own domain" "init ran it in init's own domain, as its dmesg says: ${no_domain#*init: }" "$Where_Board"
     return
   fi
   case $label in

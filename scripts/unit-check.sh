@@ -571,10 +571,29 @@ fact_g_sensor() {
 # 5.1's restorecon looks a node's label up by the path it is given (the .rc's, through the
 # /sys/class links); 6.0's and 7.1's by the real path behind them. 5.1's toolbox restorecon
 # -n -v REALPATH looks that up in the unit's own /file_contexts and, changing nothing, says
-# "SELinux:  Relabeling PATH from OLD to NEW." where NEW is not the label the node has now;
-# says nothing where it is.
+# "SELinux:  Relabeling PATH from OLD to NEW." where NEW is not the label the node has now.
+# Where no line of /file_contexts matches, it says nothing either (5.1's base names no /sys
+# default: sysfs comes from the kernel's genfs), and an update's restorecon then leaves the
+# node sysfs: so the lines are read too, each path an extended regular expression matched
+# whole, as libselinux's lookup does; the last one that matches is the one it takes.
+Contexts=/file_contexts
+# context_of REALPATH: the label the unit's file_contexts gives it (a line for any file type,
+# or for regular files: "--"); nothing where no line does.
+context_of() {
+  context= context_path=$1
+  each_line "$(say "$contexts" | grep '^/sys')" note_context
+  say "$context"
+}
+note_context() {
+  set -- $1
+  [ $# = 2 ] || [ "$2" = -- ] || return
+  typeset path=$1
+  shift $(($# - 1))
+  say "$context_path" | grep -q -x -E -e "$path" && context=$1
+}
 fact_labels() {
   typeset name="an update keeps the labels" node real said got wrong= unseen= reals=
+  contexts=$(cat "$Contexts" 2>/dev/null)
   for node in $have_nodes; do
     real=$(realpath "$node" 2>/dev/null)
     if [ -z "$real" ]; then
@@ -590,10 +609,12 @@ fact_labels() {
         unseen="$unseen; $(short "$node"): restorecon -n -v $real: ${said##*"
 "}"
         continue ;;
-      *) got=$(ls_line -Z "$node")
-         case $got in !*) unseen="$unseen; the label of $(short "$node") cannot be read"; continue ;; esac
-         set -- $got
-         got=$4 ;;
+      *) if [ -z "$contexts" ]; then
+           unseen="$unseen; $Contexts cannot be read"
+           continue
+         fi
+         got=$(context_of "$real")
+         [ -n "$got" ] || got="no label: no line of $Contexts names it, and an update's restorecon leaves it sysfs" ;;
     esac
     if [ "$got" = "$Node_Label" ]; then
       reals="$reals, $real"

@@ -77,10 +77,16 @@ board_sys() {
     fi
   done
 }
-# The unit's file_contexts, as the stand-in restorecon reads it: each node's real path.
+# The unit's /file_contexts: 5.1's base lines for /sys (no default: sysfs is the kernel's
+# genfs label), then the project's, each node by its class path and by its real path, exact.
 name_real_paths() {
   local node
-  for node in "${Cali_Nodes[@]}"; do echo "$node $Node_Label"; echo "$(real_of "$node") $Node_Label"; done >"$SANDBOX/unit/file_contexts"
+  { echo '/sys/power/wake_lock -- u:object_r:sysfs_wake_lock:s0'
+    echo '/sys/module/lowmemorykiller(/.*)? -- u:object_r:sysfs_lowmemorykiller:s0'
+    for node in "${Cali_Nodes[@]}"; do
+      echo "$node -- $Node_Label"
+      [ "$(real_of "$node")" = "$node" ] || echo "$(real_of "$node" | sed 's/\./\\./g') -- $Node_Label"
+    done; } >"$SANDBOX/file_contexts"
 }
 
 # A calibrated unit as root sees it: the tool ran once at boot (pid 83), logged its 40 lines
@@ -290,8 +296,10 @@ board_rc_node() { board_rc; set_ls -Z "$N4" '-rw-r----- system   input          
 
 # The labels an update gives: a board whose file_contexts names its nodes by the class paths
 # only (as BOOT51_BOARD=platform's real paths are not named); a user who may not read it.
-real_paths_unnamed() { grep -v "^/sys/devices/soc.0/" "$SANDBOX/unit/file_contexts" >"$SANDBOX/unit/x"; mv "$SANDBOX/unit/x" "$SANDBOX/unit/file_contexts"; }
-file_contexts_unread() { rm "$SANDBOX/unit/file_contexts"; }
+real_paths_unnamed() { grep -v "^/sys/devices/soc" "$SANDBOX/file_contexts" >"$SANDBOX/unit/x"; mv "$SANDBOX/unit/x" "$SANDBOX/file_contexts"; }
+# A line for the real paths with another type (a maker's copy of the wrong line).
+real_paths_mislabelled() { sed -i '/^\/sys\/devices\/soc/s/sysfs_sensor_cali/sysfs/' "$SANDBOX/file_contexts"; }
+file_contexts_unread() { rm "$SANDBOX/file_contexts"; }
 
 # Later runs, by hand, and --rerun through init (the stand-in start).
 later_run_failed() { later_record 10,10,0,3,e22 10,10,0,3,e22 10,10,0,3,e22 13,13,0,3,e22 1311; }
@@ -453,7 +461,9 @@ check "  ... and names the .rc's" 'said "-rw-rw---- system system, not -rw-r----
 
 # An update keeps the labels.
 check_unit "file_contexts does not name the nodes' real paths" real_paths_unnamed "FAIL: $Labels => $Board"
-check "  ... and gives the real path to name" 'said "$S1: $(real_of "$N1") would get u:object_r:sysfs:s0"'
+check "  ... and gives the real path to name" 'said "$S1: $(real_of "$N1") would get no label: no line of /file_contexts names it"'
+check_unit "file_contexts names the real paths with another label" real_paths_mislabelled "FAIL: $Labels => $Board"
+check "  ... and names that label" 'said "$S1: $(real_of "$N1") would get u:object_r:sysfs:s0"'
 check_unit "  ... as the shell user" "real_paths_unnamed as_shell" "FAIL: $Labels => $Board"
 check_unit "a user who cannot make the lookup" file_contexts_unread "INCOMPLETE: $Labels"
 check "  ... and says so" 'said "the lookup cannot be made as uid 0"'

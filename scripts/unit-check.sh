@@ -614,16 +614,16 @@ fact_labels() {
            continue
          fi
          got=$(context_of "$real")
-         [ -n "$got" ] || got="no label: no line of $Contexts names it, and an update's restorecon leaves it sysfs" ;;
+         [ -n "$got" ] || got=none ;;
     esac
     if [ "$got" = "$Node_Label" ]; then
       reals="$reals, $real"
     else
-      wrong="$wrong; $(short "$node"): $real would get $got"
+      wrong="$wrong; $(short "$node"): $real gets $got"
     fi
   done
   if [ -n "$wrong" ]; then
-    fail "$name" "${wrong#; } (file_contexts must name each real path, exact, as $Node_Label)" "$Where_Board"
+    fail "$name" "${wrong#; } (none: no line of $Contexts names it, and an update leaves the node sysfs): 6.0's and 7.1's restorecon look a node up by its real path, so file_contexts must name each, exact, as $Node_Label" "$Where_Board"
   elif [ -n "$unseen" ]; then
     unchecked "$name" "the lookup cannot be made as uid $uid: ${unseen#; }"
   elif [ -n "$reals" ]; then

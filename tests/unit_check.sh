@@ -461,9 +461,9 @@ check "  ... and names the .rc's" 'said "-rw-rw---- system system, not -rw-r----
 
 # An update keeps the labels.
 check_unit "file_contexts does not name the nodes' real paths" real_paths_unnamed "FAIL: $Labels => $Board"
-check "  ... and gives the real path to name" 'said "$S1: $(real_of "$N1") would get no label: no line of /file_contexts names it"'
+check "  ... and gives the real path to name" 'said "$S1: $(real_of "$N1") gets none;" && said "(none: no line of /file_contexts names it"'
 check_unit "file_contexts names the real paths with another label" real_paths_mislabelled "FAIL: $Labels => $Board"
-check "  ... and names that label" 'said "$S1: $(real_of "$N1") would get u:object_r:sysfs:s0"'
+check "  ... and names that label" 'said "$S1: $(real_of "$N1") gets u:object_r:sysfs:s0"'
 check_unit "  ... as the shell user" "real_paths_unnamed as_shell" "FAIL: $Labels => $Board"
 check_unit "a user who cannot make the lookup" file_contexts_unread "INCOMPLETE: $Labels"
 check "  ... and says so" 'said "the lookup cannot be made as uid 0"'

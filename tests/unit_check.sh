@@ -417,11 +417,13 @@ check_unit "  ... as the shell user" "root_only no_log as_shell" "FAIL: $Files_B
 check_unit "factory files root's alone, the tool outside its domain: each destination once" "root_only no_domain" \
   "FAIL: own domain; $Files_Both; $Nodes_All => $Board, $Files"
 check_unit "a closed folder with readable files" folder_closed "FAIL: $Files_Both; $Nodes_All => $Files"
+check_unit "  ... with no log left, as the shell user" "folder_closed no_log as_shell" "FAIL: $Files_Both; $Nodes_All => $Files"
 check "  ... and names the folder's mode" 'said "its folder /factory/sensors_cali is drwx------ root root: system cannot search it"'
 check_unit "a file readable through the group's bits (root system 0640)" group_system PASS
 check_unit "a file readable by a group the service is not in (root root 0640)" group_root "FAIL: factory file ${PL##*/}; node $S4 => $Files"
 check_unit "a factory file missing from the mounted partition" file_missing "FAIL: factory file ${G##*/}; $Nodes_G => $Cal"
 check_unit "an empty factory file" empty_file "FAIL: factory file ${G##*/}; $Nodes_G => $Cal"
+check_unit "  ... with no log left, as the shell user" "empty_file no_log as_shell" "FAIL: factory file ${G##*/}; $Nodes_G => $Cal"
 check "  ... and says it is 0 bytes" 'said "it is 0 bytes: no calibration"'
 check_unit "a factory file longer than 39 bytes" long_file "FAIL: factory file ${G##*/}; $Nodes_G => $Cal"
 check "  ... and says the nodes got a cut text" 'said "longer than the 39 the tool reads"'

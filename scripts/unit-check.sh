@@ -8,9 +8,9 @@
 # The G-sensor nodes of Table (below) are those of different accelerometer parts: a unit has
 # its own part's one or two, and lacks the others. --nodes names the G-sensor nodes this unit
 # must have, each as its path's last two components (input4/cali): then a missing one fails,
-# and the ones it does not name are not judged. --rerun (as root only) has init start the
-# service once more, as the boot does (user system, its own domain), and reports that run
-# beside the verdict, which stays the boot's run's.
+# and the ones it does not name are not judged. --rerun has init start the service once
+# more, as the boot does (user system, its own domain), and reports that run beside the
+# verdict, which stays the boot's run's.
 #
 # One line a fact: "ok", "FAIL" with what is there and where the unit goes (below), "--"
 # with what could not be checked, or "info". The last line and the exit status:
@@ -18,27 +18,24 @@
 #   unit-check: FAIL: <facts> => <where>    1  a fact is wrong: the unit did not get its
 #                                              calibration
 #   unit-check: INCOMPLETE: <facts>         3  nothing wrong was seen, but these facts could
-#                                              not be checked (this user's permissions, a log
-#                                              that may no longer reach the boot, a run not
-#                                              ended yet): never a pass
+#                                              not be checked (this user's permissions, a run
+#                                              not ended yet): never a pass
 #   usage                                   2
-# Where a FAILed unit goes, one word a FAIL:
+# Where a FAILed unit goes, one word a FAIL, each once, in the order first met:
 #   recalibrate                  the factory files hold no calibration the tool can restore
 #   rework the factory files     their owner, mode, folder or link keep the tool out
 #   the board or its build       the service, its domain, a node's label, owner or mode (a
 #                                node that came after "on boot"), the mount, the policy
 #
-# Which run is the boot's is told without the wall clock (a station may set or step it):
-# pids go up in a boot's fork order, and /proc gives each living process's start on the
-# kernel's own clock. The boot's run is the lowest pid of the tool's runs in the log, where
-# the living processes next below and above it bracket its fork within Fork_Seconds of
-# logd's start (init starts the tool right after logd, in "on boot"; from charger mode too).
-# A later run is never judged in its place: where the boot's run cannot be told or seen, the
-# verdict is INCOMPLETE, and a --rerun is reported beside it.
-# A log whose lines may be gone cannot say the tool did not run: logd's statistics (logcat
-# -S, on unless a user build) count every line main was given since logd started ("Total")
-# and those it holds ("Now"); the same two counts show nothing was pruned or cleared. On a
-# user build they are not kept, and only what the log still holds is judged.
+# What the boot's run did is the tool's own record (docs/record.md): ro.sensor_cali.boot,
+# which init sets once a boot and never changes, read with getprop as any user; no clock,
+# log ring, logcat -c or logd restart touches it. A later run's record (sensor_cali.last) is
+# reported beside the verdict, never in its place. The factory files are judged by what ls
+# shows of them, the nodes by what ls -Z shows. The logs are read only for what nothing else
+# holds: init's errors where the service never ran, the policy's denials behind an errno,
+# the texts while the log still has them. It reads 5.1's logs: logcat -d -v threadtime, and
+# dmesg for 5.1 init's own error texts. 6.0's and 7.1's logcat print the same lines; an init
+# error text of theirs it does not know leaves a run without its record said as such.
 
 Service=sensor_cali
 Tool=/system/bin/sensor_cali_restore
@@ -49,6 +46,8 @@ Factory=/factory
 Factory_Context=context=u:object_r:factoryfs:s0
 Tag=Velmo_Sensor_Cali
 Rc=/init.sensor_cali_restore.rc
+Boot_Record=ro.sensor_cali.boot
+Last_Record=sensor_cali.last
 # The service's user and groups (the .rc's), as the factory files must let them in.
 Run_User=system Run_Groups="system input"
 # The tool's table, in its order: each node's source, the node, and the owner, group and mode
@@ -61,18 +60,17 @@ Table="
 /factory/sensors_cali/PLsensor_cali.txt /sys/devices/platform/elan_alsps/PL_Calibration system system 0660
 "
 Text_Max=39
-# init starts the tool right after logd, in the same "on boot" (its .rc waits at most 5 s
-# for logd's socket): its fork comes within Fork_Seconds of logd's start, and logd's within
-# Boot_Seconds of the kernel's (but from charger mode).
-Fork_Seconds=10
-Boot_Seconds=120
+# The tool sends its record and exits without waiting for init, which serves its socket
+# between commands: a record may come a moment after init.svc says stopped.
+Record_Seconds=3
+# The tool's run takes well under a second (each log line and the record have a quarter of
+# a second at most): one still running this long after the boot completed never returns.
+Settle_Seconds=5
 # How long --rerun waits for init's run to end.
 Rerun_Seconds=10
 
 Where_Cal="recalibrate" Where_Files="rework the factory files" Where_Board="the board or its build"
 failed= unchecked= wheres=
-Newline='
-'
 # mksh's print -r writes its words as they are; its echo would read backslashes in them.
 say() { print -r -- "$*"; }
 ok() { say "ok   $1"; }
@@ -81,7 +79,7 @@ info() { say "info $1"; }
 fail() {
   say "FAIL $1: $2 => $3"
   failed="${failed:+$failed; }$1"
-  case ",$wheres," in *",$3,"*) ;; *) wheres="${wheres:+$wheres, }$3" ;; esac
+  case ", $wheres, " in *", $3, "*) ;; *) wheres="${wheres:+$wheres, }$3" ;; esac
 }
 unchecked() { say "--   $1: not checked ($2)"; unchecked="${unchecked:+$unchecked; }$1"; }
 # Lines of a text one at a time (mksh needs a temporary file for a here-document, and a
@@ -97,10 +95,13 @@ each_line() {
 }
 # A node's name: its path's last two components.
 short() { typeset n=${1%/*}; say "${n##*/}/${1##*/}"; }
-# The G-sensor nodes' names, from the table.
-g_source= g_names=
+# The G-sensor nodes' names, from the table; each row's node; the light sensor's source.
+g_source= g_names= l_source= rows=0
+set -A row_node
 note_g_row() {
   set -- $1
+  rows=$((rows + 1))
+  row_node[rows]=$2 l_source=$1
   [ -z "$g_source" ] && g_source=$1
   [ "$1" = "$g_source" ] && g_names="${g_names:+$g_names, }$(short "$2")"
 }
@@ -129,146 +130,163 @@ while [ $# -gt 0 ]; do
   shift
 done
 
-# --- what the boot ordered: living processes' starts, in centiseconds of the kernel's clock
-# (/proc/PID/stat's 22nd field, in USER_HZ ticks: 100 a second on every Android ABI) ------
-set -A p_start
-logd_pid= logd_start= wrapped=
-scan_procs() {
-  typeset f line pid comm most=0
-  for f in /proc/[0-9]*/stat; do
-    read -r line <"$f" 2>/dev/null || continue
-    pid=${line%% *} comm=${line#*\(}
-    comm=${comm%\)*}
-    set -- ${line##*\) }
-    [ $# -ge 20 ] || continue
-    p_start[pid]=${20}
-    [ "$comm" = logd ] && logd_pid=$pid logd_start=${20}
-  done
-  # Pids go up with the fork order until they wrap at pid_max: a process with a higher pid
-  # that started more than a second before a lower one's shows a wrap.
-  for pid in ${!p_start[*]}; do
-    [ ${p_start[pid]} -lt $((most - 100)) ] && wrapped=$pid
-    [ ${p_start[pid]} -gt $most ] && most=${p_start[pid]}
-  done
-}
-# "12.34" seconds as centiseconds; centiseconds as "12.3 s".
-centi() { typeset s=${1%% *}; typeset i=${s%.*} f=${s#*.}00; [ "$s" = "$i" ] && f=00; say $((10#$i * 100 + 10#${f:0:2})); }
-secs() { say "$(($1 / 100)).$(($1 % 100 / 10)) s"; }
-# bracket PID: the starts of the living processes next below and above it ("now" if none).
-bracket() {
-  typeset pid
-  below= above=
-  for pid in ${!p_start[*]}; do
-    if [ $pid -lt $1 ]; then below=${p_start[pid]}
-    elif [ $pid -gt $1 ]; then above=${p_start[pid]}; break
-    fi
-  done
-  [ -n "$above" ] || above=$now_cs
-}
-
-# What init, the kernel and the log hold; each empty where this user cannot read it.
+# --- what the unit holds; each empty where this user cannot read it ----------------------
 state_of() { getprop "init.svc.$Service"; }
+boot_done() { [ "$(getprop sys.boot_completed)" = 1 ]; }
 kmsg=$(dmesg 2>/dev/null)
-trace=$(logcat -d -v threadtime -s "$Tag" 2>/dev/null)
-ring=$(logcat -g -b main 2>/dev/null)
-stats=$(logcat -b main -S 2>/dev/null)
+log=$(logcat -d -v threadtime 2>/dev/null)
 rc=$(cat "$Rc" 2>/dev/null)
 rc_name=$Rc
 [ -n "$rc" ] || rc_name="this check's table of the .rc"
-now_cs=$(centi "$(cat /proc/uptime 2>/dev/null)")
-scan_procs
-# The kernel's ring still holds the boot when its first line is the kernel's first (with
-# printk's times or without).
-kmsg_from_boot=
-case ${kmsg%%"$Newline"*} in *"[    0.000000]"* | *"Booting Linux"* | *"Linux version "*) kmsg_from_boot=1 ;; esac
-kmsg_reach() { [ -n "$kmsg" ] && say "no longer reaches the boot" || say "cannot be read as uid $uid"; }
+# The tool's domain's denials, from the kernel's ring and logd's copy of them in the log.
+denials=$( (say "$kmsg"; say "$log") | grep 'avc: *denied' | grep "scontext=$Domain ")
+# denial_of WORD: the first of them with WORD in it.
+denial_of() { say "$denials" | grep -m 1 -F -e "$1"; }
+# because NAME: the denial of the file or node NAME, as the reason behind an errno.
+because() { typeset d; d=$(denial_of "name=\"$1\""); [ -n "$d" ] && say ": the policy refused it: avc:${d#*avc:}"; }
 
-# --- logd: since the boot, and what it dropped ----------------------------------------------
-# logd's statistics: "Total H:MM:SS.NNNNNNNNN SIZE/NUM" (since logd started; not on a user
-# build) and "Now H:MM:SS.NNNNNNNNN SIZE/NUM" (the oldest line's age, and what main holds).
-stat_field() {
-  typeset line
-  line=$(say "$stats" | grep -m 1 "^$1 ")
-  [ -n "$line" ] || return
-  set -- $line
-  case $2 in *:*:*) ;; *) return ;; esac
-  typeset h=${2%%:*} rest=${2#*:}
-  typeset m=${rest%%:*} s=${rest#*:}
-  span=$(( 10#$h * 3600 + 10#$m * 60 + 10#${s%%.*} )) num=${3#*/} size=${3%/*}
-  [ -n "$3" ] || num=0 size=0
+errno_name() {
+  case $1 in
+    1) say EPERM ;; 2) say ENOENT ;; 5) say EIO ;; 6) say ENXIO ;; 13) say EACCES ;;
+    19) say ENODEV ;; 20) say ENOTDIR ;; 21) say EISDIR ;; 22) say EINVAL ;; 30) say EROFS ;;
+    40) say ELOOP ;; *) say "errno $1" ;;
+  esac
 }
-log_whole= log_why=
-logd_verdict() {
-  typeset span num size total_num now_span now_num lost held
-  if [ -z "$logd_pid" ]; then
-    log_why="no logd runs now (or /proc cannot be read as uid $uid)"; return
-  elif [ "$logd_start" -gt $((Boot_Seconds * 100)) ] && [ "$(getprop sys.boot_from_charger_mode)" != 1 ]; then
-    log_why="logd (pid $logd_pid) started $(secs $logd_start) after the kernel: it was restarted since the boot, and what it held then is gone"; return
-  fi
-  # Each start of logd's auditd says so in the kernel's ring: more than one, a restart.
-  if [ -n "$kmsg_from_boot" ] && [ "$(say "$kmsg" | grep -c 'logd.auditd: start')" -gt 1 ]; then
-    log_why="dmesg shows logd started more than once since the boot (logd.auditd: start): what it held before is gone"; return
-  fi
-  span= num=
-  stat_field Now
-  now_span=$span now_num=${num:-0}
-  held="this ring holds its last ${now_span:-0} s of lines"
-  span= num=
-  stat_field Total
-  total_num=$num
-  if [ -z "$stats" ]; then
-    log_why="logd's statistics cannot be read (logcat -S) as uid $uid"
-  elif [ -z "$total_num" ]; then
-    log_why="logd keeps no statistics on a user build (ro.build.type), so whether its main ring was pruned or cleared since the boot cannot be shown; $held"
-  elif [ "$total_num" != "$now_num" ]; then
-    lost=$((total_num - now_num))
-    if [ "$now_num" = 0 ]; then
-      log_why="logd's main ring holds none of the $total_num lines it was given since it started: it was cleared (logcat -c) since the boot; reboot, and check before the log is cleared"
-    else
-      log_why="logd's main ring dropped $lost of the $total_num lines it was given since it started (pruned when full, or cleared by logcat -c): reboot and check within ${now_span:-0} s of the boot, as $held"
-    fi
-    case $ring in
-      *"ring buffer is "*Kb" ("*) size=${ring#*ring buffer is }; size=${size%%Kb*} ;;
-      *) size= ;;
+
+# --- the records ---------------------------------------------------------------------------
+# parse_record VALUE: its pid into rec_pid and its transfers into rec_t[1..4]; false when it
+# is not a record of this format (docs/record.md).
+set -A rec_t
+parse_record() {
+  typeset t k=1
+  rec_pid=
+  set -- $1
+  [ "$1" = 1 ] && [ $# = 6 ] || return 1
+  case $2 in "" | *[!0-9]*) return 1 ;; esac
+  shift
+  rec_pid=$1
+  shift
+  for t; do
+    case $t in
+      F[0-9]*) ;;
+      *,*,*,*,*) ;;
+      *) rec_pid=; return 1 ;;
     esac
-    if [ "$now_num" != 0 ] && { [ "${size:-256}" -lt 256 ] || [ "${now_span:-0}" -lt 60 ]; }; then
-      log_why="$log_why; a ${size:+${size}Kb }ring that holds so little is small for a check (logcat -G 1M as root, or the board's ro.logd.size, makes it larger)"
-    fi
-  else
-    log_whole=1
-  fi
+    rec_t[k]=$t
+    k=$((k + 1))
+  done
 }
-logd_verdict
+# The boot's record, waited for a moment where init says the run has ended.
+boot_record=$(getprop $Boot_Record)
+waited=0
+while [ -z "$boot_record" ] && [ "$(state_of)" = stopped ] && [ $waited -lt $Record_Seconds ]; do
+  sleep 1
+  waited=$((waited + 1))
+  boot_record=$(getprop $Boot_Record)
+done
 
-# --- the service ran and ended ------------------------------------------------------------
-boot_done() { [ "$(getprop sys.boot_completed)" = 1 ]; }
-fact_service() {
-  typeset state init_errors
-  state=$(state_of)
-  init_errors=$(say "$kmsg" | grep -m 1 -e "cannot execve('$Tool')" -e "cannot find '$Tool', disabling '$Service'" \
-    -e "could not get context while starting '$Service'")
-  if [ "$state" != stopped ]; then
-    if [ -n "$not_ended" ]; then
-      unchecked "service ran and ended" "init.svc.$Service is '${state:-not set}' and the boot has not ended: the boot's run is not over yet, check again in a few seconds"
-    else
-      fail "service ran and ended" "init.svc.$Service is '${state:-not set: no such service, or never started}', not 'stopped'" "$Where_Board"
-    fi
-  elif [ -n "$init_errors" ]; then
-    fail "service ran and ended" "init: $init_errors" "$Where_Board"
-  elif [ -z "$boot_pid" ] && [ -z "$kmsg_from_boot" ]; then
-    unchecked "service ran and ended" "init.svc.$Service is stopped, but no run of it is in the log, and dmesg $(kmsg_reach) for init's errors"
-  else
-    ok "service ran and ended"
+# --- --rerun: init starts the service once more, as at the boot ----------------------------
+rerun_pid=
+ctl_denial() { dmesg 2>/dev/null | grep "avc: *denied.*ctl\.$Service "; }
+do_rerun() {
+  typeset before=$(getprop $Last_Record) waited=0 now refused=$(ctl_denial)
+  if [ "$(state_of)" = running ]; then
+    info "--rerun: the service is running now: not rerun"
+    return
   fi
+  start "$Service"
+  # The policy's refusal ends the wait: init logs its denial of ctl.NAME.
+  while [ $waited -lt $Rerun_Seconds ] && [ "$(ctl_denial)" = "$refused" ]; do
+    sleep 1
+    waited=$((waited + 1))
+    now=$(getprop $Last_Record)
+    if [ "$(state_of)" = stopped ] && [ -n "$now" ] && [ "$now" != "$before" ]; then
+      set -- $now
+      rerun_pid=$2
+      info "reran the tool: init's start of $Service (user system, its own domain), pid $rerun_pid"
+      return
+    fi
+  done
+  # 5.1's init takes ctl.start from any uid: SELinux alone decides (property_service.c).
+  now=$(ctl_denial)
+  now=${now#"$refused"}
+  now=${now:+avc:${now##*avc:}}
+  info "--rerun: init ran no new run of $Service (init.svc.$Service is '$(state_of)'): whether uid $uid may have init start it is the policy's (its set on ctl.$Service)${now:+: $now}"
+}
+[ -n "$rerun" ] && do_rerun
+
+# --- the service ran and ended, and left its record -----------------------------------------
+init_error() {
+  say "$kmsg" | grep -m 1 -e "cannot execve('$Tool')" -e "cannot find '$Tool', disabling '$Service'" \
+    -e "could not get context while starting '$Service'"
+}
+fact_service() {
+  typeset name="service ran and ended" state error refused waited=0
+  state=$(state_of)
+  if [ "$state" = running ] && [ -z "$boot_record" ] && boot_done; then
+    while [ "$state" = running ] && [ $waited -lt $Settle_Seconds ]; do
+      sleep 1
+      waited=$((waited + 1))
+      state=$(state_of)
+    done
+    boot_record=$(getprop $Boot_Record)
+  fi
+  if [ -n "$boot_record" ]; then
+    if parse_record "$boot_record"; then
+      ok "$name: pid $rec_pid, its record $Boot_Record"
+      [ "$state" = stopped ] || info "init.svc.$Service is now '$state': a later run"
+    else
+      fail "$name" "$Boot_Record is '$boot_record', not a record this check reads (docs/record.md): another build of the tool" "$Where_Board"
+    fi
+    return
+  fi
+  error=$(init_error)
+  refused=$(denial_of "{ set }" | grep -m 1 "sensor_cali\.")
+  case $state in
+    running)
+      if boot_done; then
+        fail "$name" "init.svc.$Service is still 'running' $Settle_Seconds s after the boot completed, with no record: a node's store that never returns holds the tool" "$Where_Board"
+      else
+        unchecked "$name" "init.svc.$Service is 'running' and the boot has not completed: check again in a few seconds"
+      fi ;;
+    "")
+      if [ -n "$error" ]; then
+        fail "$name" "it never ran: init: ${error#*init: }" "$Where_Board"
+      elif boot_done; then
+        fail "$name" "init.svc.$Service is not set though the boot completed: init never started it (no such service, or the .rc is not imported)" "$Where_Board"
+      else
+        unchecked "$name" "the boot has not started it yet (init.svc.$Service not set, sys.boot_completed not 1): check again in a few seconds"
+      fi ;;
+    stopped)
+      if [ -n "$error" ]; then
+        fail "$name" "it never ran: init: ${error#*init: }" "$Where_Board"
+      elif [ -n "$refused" ]; then
+        fail "$name" "it ran, and the policy refused its record (property_contexts, the domain's set): avc:${refused#*avc:}" "$Where_Board"
+      elif ! grep -q -F "$Boot_Record" "$Tool" 2>/dev/null; then
+        fail "$name" "it ran and left no record: $Tool was built without the record (it holds no '$Boot_Record')" "$Where_Board"
+      else
+        fail "$name" "init.svc.$Service is 'stopped', and no $Boot_Record after $Record_Seconds s: the run ended before its record, or init did not take it" "$Where_Board"
+      fi ;;
+    *) fail "$name" "init.svc.$Service is '$state', and no $Boot_Record" "$Where_Board" ;;
+  esac
 }
 
 # --- the tool ran in its own domain -------------------------------------------------------
+# ls_line FLAGS PATH: toolbox ls's line for PATH, or "!" and its error ("PATH: No such file
+# or directory", as perror prints it; nothing when it may stat a link but not read it).
+ls_line() {
+  typeset out
+  out=$(ls $1 "$2" 2>/dev/null)
+  if [ -n "$out" ]; then say "$out"; return; fi
+  out=$(ls $1 "$2" 2>&1 >/dev/null | grep -m 1 -F "$2")
+  say "!${out:-$2 cannot be read}"
+}
 fact_domain() {
   typeset label no_domain
   label=$(ls_line -Z "$Tool")
   no_domain=$(say "$kmsg" | grep -m 1 "Service $Service needs a SELinux domain defined")
   if [ -n "$no_domain" ]; then
-    fail "own domain" "init ran it in its own domain: $no_domain" "$Where_Board"
+    fail "own domain" "init ran it in init's own domain, as its dmesg says: ${no_domain#*init: }" "$Where_Board"
     return
   fi
   case $label in
@@ -280,34 +298,32 @@ fact_domain() {
 }
 
 # --- the factory partition ----------------------------------------------------------------
-# link_target PATH: where a symbolic link PATH points, as ls -l shows it; nothing if none.
-link_target() {
-  typeset line
-  line=$(ls -ld "$1" 2>/dev/null)
-  case $line in l*" -> "*) say "${line##* -> }" ;; esac
-}
+# A board may make /factory a link to its own mount of the partition, even a chain of them
+# (/factory -> /vendor/factory, and 5.1's /vendor is itself a link): mksh's realpath follows
+# every link to the end.
+factory_mounted=
 fact_factory() {
-  typeset device at=$Factory target mounts point best= line
-  # A board may make /factory a link to its own mount of the partition.
-  target=$(link_target "$Factory")
-  if [ -n "$target" ]; then
-    case $target in /*) at=$target ;; *) at=/$target ;; esac
-    at=${at%/}
-  fi
+  typeset device at target mounts
+  at=$(realpath "$Factory" 2>/dev/null)
+  [ -n "$at" ] || at=$Factory
+  target=
+  [ "$at" != "$Factory" ] && target=$at
   mounts=$(mount)
   # The mount that holds it: the longest mount point that is it or a folder above it.
+  best= best_point=
   each_line "$mounts" note_mount
   device=$(say "$rc" | grep -m 1 "^ *mount .* $Factory ")
   device=${device#*mount }
   device=${device#* }
   device=${device%% *}
-  if [ -n "$best" ] && { [ "$at" != "$Factory" ] || [ "$best_point" = "$Factory" ]; }; then
+  if [ -n "$best" ] && { [ -n "$target" ] || [ "$best_point" = "$Factory" ]; }; then
+    factory_mounted=1
     case $best in
-      *"$Factory_Context"*) ok "factory mounted${target:+ ($Factory links to $at, on $best_point)}" ;;
-      *) fail "factory mounted" "${target:+$Factory links to $at: }$best_point has no $Factory_Context: $best" "$Where_Board" ;;
+      *"$Factory_Context"*) ok "factory mounted${target:+ ($Factory leads to $at, on $best_point)}" ;;
+      *) fail "factory mounted" "${target:+$Factory leads to $at: }$best_point has no $Factory_Context: $best" "$Where_Board" ;;
     esac
   elif [ -n "$target" ]; then
-    factory_where=$Where_Board; fail "factory mounted" "$Factory links to $at, and nothing is mounted there" "$Where_Board"
+    factory_where=$Where_Board; fail "factory mounted" "$Factory leads to $at, and nothing is mounted there" "$Where_Board"
   elif [ -z "$rc" ]; then
     factory_where=$Where_Board; fail "factory mounted" "$Factory is not mounted ($Rc cannot be read for its device)" "$Where_Board"
   elif [ -z "$device" ]; then
@@ -321,7 +337,6 @@ fact_factory() {
     factory_where=$Where_Board; fail "factory mounted" "$Factory is not mounted: $device, named in $Rc, does not exist on this board" "$Where_Board"
   fi
 }
-best_point=
 note_mount() {
   set -- $1
   case $at/ in
@@ -329,198 +344,9 @@ note_mount() {
   esac
 }
 
-# --- the runs in the log ------------------------------------------------------------------
-# The runs: each pid that logged "[in]", once, lowest first.
-runs_of() {
-  typeset line pids=
-  set -A seen
-  for line in $(say "$1" | grep 'Read_Sensor_Calibration \[in\]$' | while read -r d t pid rest; do say $pid; done); do
-    seen[line]=1
-  done
-  say ${!seen[*]}
-}
-# --rerun: init starts the service once more, as at the boot; its run is the new pid in the
-# log once init says it stopped.
-rerun_pid= rerun_why=
-do_rerun() {
-  typeset before waited=0 pid
-  if [ "$uid" != 0 ]; then
-    info "--rerun needs root (uid $uid: init takes ctl.start from root and system only): not rerun"
-    return
-  fi
-  if [ "$(state_of)" = running ]; then
-    info "--rerun: the boot's run has not ended yet: not rerun"
-    return
-  fi
-  before=" $(runs_of "$trace") "
-  start "$Service"
-  while [ $waited -lt $Rerun_Seconds ]; do
-    sleep 1
-    waited=$((waited + 1))
-    [ "$(state_of)" = stopped ] || continue
-    for pid in $(runs_of "$(logcat -d -v threadtime -s "$Tag" 2>/dev/null)"); do
-      case $before in *" $pid "*) ;; *) rerun_pid=$pid ;; esac
-    done
-    [ -n "$rerun_pid" ] && break
-  done
-  trace=$(logcat -d -v threadtime -s "$Tag" 2>/dev/null)
-  if [ -n "$rerun_pid" ]; then
-    info "reran the tool: init's start of $Service (user system, its own domain), pid $rerun_pid"
-  else
-    rerun_why="init's start of $Service left no new run in the log within $Rerun_Seconds s (init.svc.$Service is '$(state_of)')"
-    info "--rerun: $rerun_why"
-  fi
-}
-
-# The boot's run: the lowest pid, where the living processes around it show its fork came
-# within Fork_Seconds of logd's start.
-fact_runs() {
-  typeset run others= name="the boot's run in the log" runs first= why= judged_by=
-  runs=$(runs_of "$trace")
-  for run in $runs; do [ "$run" = "$rerun_pid" ] || { first=$run; break; }; done
-  if [ -z "$ring" ] && [ -z "$trace" ]; then
-    why="the log cannot be read as uid $uid"
-  elif [ -z "$logd_pid" ] || [ -z "$now_cs" ]; then
-    why="the processes' starts cannot be read from /proc as uid $uid"
-  elif [ -n "$wrapped" ]; then
-    why="pids have wrapped since the boot (pid $wrapped started before a lower pid): a later run cannot be told from the boot's"
-  elif [ -n "$first" ]; then
-    bracket $first
-    if [ $above -le $((logd_start + Fork_Seconds * 100)) ]; then
-      judged=$first boot_pid=$first judged_by=$above
-    elif [ $below -gt $((logd_start + Fork_Seconds * 100)) ]; then
-      others="a later run: pid $first, forked after $(secs $below) (logd started at $(secs $logd_start)): not judged"
-    else
-      why="its lowest pid in the log, $first, was forked between $(secs $below) and $(secs $above) after the kernel's start: whether at the boot (logd started at $(secs $logd_start)) cannot be told"
-    fi
-  fi
-  for run in $runs; do
-    [ "$run" = "$judged" ] || [ "$run" = "$rerun_pid" ] || [ "$run" = "$first" ] && continue
-    bracket $run
-    if [ -n "$judged" ] && [ $run -gt $judged ]; then
-      others="$others
-a later run: pid $run, a higher pid than the boot's run (pid $judged): not judged"
-    else
-      others="$others
-a later run: pid $run, forked after $(secs $below): not judged"
-    fi
-  done
-  if [ -n "$judged" ]; then
-    ok "$name: pid $judged, forked by $(secs $judged_by) after the kernel's start (logd's at $(secs $logd_start))"
-  elif [ -n "$why" ]; then
-    unchecked "$name" "$why"
-  elif [ -n "$not_ended" ]; then
-    unchecked "$name" "the boot has not started the tool yet: check again in a few seconds"
-  elif [ -n "$log_whole" ]; then
-    if [ -n "$first" ]; then
-      fail "$name" "none: the log holds every line since logd started at the boot, and no run of the tool from then" "$Where_Board"
-    else
-      fail "$name" "the log holds every line since logd started at the boot, and none of $Tag: the tool did not run, or did not log" "$Where_Board"
-    fi
-  else
-    unchecked "$name" "${first:+no run of the boot's, and }$log_why"
-  fi
-  each_line "$others" info
-}
-
-# --- a run's transfers --------------------------------------------------------------------
-# One pass over a pid's lines, one message a line (a message's own newlines make more lines),
-# into a transfer's slot k: the node it names, its open error, its read and write counts, its
-# sscanf count and its text's length as the trace shows it: the lines from 'String_TMP = "'
-# to the one before "sscanf", less the quotes (the tool prints it up to its first zero byte).
-set -A t_node
-set -A t_error
-set -A t_read
-set -A t_write
-set -A t_length
-set -A t_scan
-k=0 text= in_text= parsed=
-note_line() {
-  typeset message=${1#*" $Tag: "}
-  set -- $1
-  [ "$3" = "$parsed" ] || return
-  if [ -n "$in_text" ]; then
-    case $message in
-      "sscanf "*" numbers") in_text= text=${text%\"}; t_length[k]=${#text} ;;
-      *) text="$text
-$message"; return ;;
-    esac
-  fi
-  case $message in
-    "Read_Sensor_Calibration [in]") k=$((k + 1)) t_node[k]= t_error[k]= t_read[k]= t_write[k]= t_length[k]= t_scan[k]= ;;
-    "Sys_Str = "*) t_node[k]=${message#Sys_Str = } ;;
-    "open file error, "*) t_error[k]=${message#open file error, } ;;
-    "read "*" bytes") t_read[k]=${message#read }; t_read[k]=${t_read[k]% bytes} ;;
-    "write "*" bytes") t_write[k]=${message#write }; t_write[k]=${t_write[k]% bytes} ;;
-    "sscanf "*" numbers") t_scan[k]=${message#sscanf }; t_scan[k]=${t_scan[k]% numbers} ;;
-    'String_TMP = "'*) text=${message#String_TMP = \"} in_text=1 ;;
-  esac
-}
-# parse_run PID: its transfers into slots 1..transfers.
-parse_run() { parsed=$1 k=0 in_text=; each_line "$trace" note_line; transfers=$k; }
-# A run's transfers in a line: each node's write of its text, or its open error.
-run_summary() {
-  typeset i=1 out= whole="every transfer whole"
-  [ $transfers -gt 0 ] || whole="no transfer"
-  while [ $i -le $transfers ]; do
-    if [ -n "${t_error[i]}" ]; then out="$out; $(short "${t_node[i]}"): open file error, ${t_error[i]%% = *}"
-      whole="not every transfer whole"
-    else out="$out; $(short "${t_node[i]}"): write ${t_write[i]:-none} of ${t_length[i]:-0} bytes (sscanf ${t_scan[i]:-none})"
-      [ "${t_write[i]:-x}" = "${t_length[i]}" ] && [ "${t_length[i]:-0}" -gt 0 ] && [ "${t_scan[i]:-0}" -ge 3 ] || whole="not every transfer whole"
-    fi
-    i=$((i + 1))
-  done
-  say "$whole: ${out#; }"
-}
-
-# ls_line FLAGS PATH: toolbox ls's line for PATH, or "!" and its error ("PATH: No such file
-# or directory", as perror prints it; nothing when it may stat a link but not read it).
-ls_line() {
-  typeset out
-  out=$(ls $1 "$2" 2>/dev/null)
-  if [ -n "$out" ]; then say "$out"; return; fi
-  out=$(ls $1 "$2" 2>&1 >/dev/null | grep -m 1 -F "$2")
-  say "!${out:-$2 cannot be read}"
-}
-# source_size SOURCE: its size as ls -l shows it, a link followed (ls -l prints none for a
-# link; a relative link is read from the link's own folder); "!" and why where it cannot be
-# seen.
-source_size() {
-  typeset path=$1 hops=0 line
-  while [ $hops -lt 5 ]; do
-    line=$(ls_line -l "$path")
-    case $line in
-      !*) say "$line"; return ;;
-      l*) set -- $line
-          shift $(($# - 1))
-          case $1 in /*) path=$1 ;; *) path=${path%/*}/$1 ;; esac ;;
-      -*) set -- $line; say "$4"; return ;;
-      *) say "!$path is not a file"; return ;;
-    esac
-    hops=$((hops + 1))
-  done
-  say "!$1: a chain of links"
-}
-# zeros SOURCE COUNT: where its first COUNT bytes have their first zero byte, and "dirty" when
-# a byte after it is not zero; nothing when it has none or cannot be read (toolbox's hd is the
-# one tool that shows a zero byte).
-zeros() {
-  typeset word i=0 first=
-  for word in $(hd -b 0 -c $2 "$1" 2>/dev/null | grep '^[0-9a-f]*: '); do
-    case $word in
-      [0-9a-f][0-9a-f]) ;;
-      *) continue ;;
-    esac
-    if [ -z "$first" ]; then
-      [ "$word" = 00 ] && first=$i
-    elif [ "$word" != 00 ]; then
-      say "$first dirty"; return
-    fi
-    i=$((i + 1))
-  done
-  say $first
-}
-# readable_by_run MODE_STRING OWNER GROUP BIT: whether the service's user has BIT (r or x) in it.
+# --- the factory files, as the line left them ----------------------------------------------
+# readable_by_run MODE_STRING OWNER GROUP BIT: whether the service's user has BIT (r or x) in
+# it: the owner's column for its user, the group's for one of its groups, else the others'.
 readable_by_run() {
   typeset m=$1 bits
   if [ "$2" = "$Run_User" ]; then bits=${m:1:3}
@@ -529,32 +355,55 @@ readable_by_run() {
   fi
   [ "$bits" != "${bits#*$4}" ]
 }
-# Why the tool could not open a factory file, what is there as the line left it, into
-# unopened (and where the unit goes into unopened_where).
-why_unopened() {
-  typeset source=$1 line folder=${1%/*} fline
-  unopened_where=$Where_Files
-  fline=$(ls_line -ld "$folder")
-  case $fline in
-    d*) set -- $fline
+# Each source's verdict, for its nodes: file_where[N] the FAIL's destination (empty: held),
+# file_size[N] its size ("!" and why where it cannot be seen).
+set -A file_where
+set -A file_size
+set -A file_link
+# fact_file N SOURCE
+fact_file() {
+  typeset n=$1 source=$2 name="factory file ${2##*/}" folder=${2%/*} line end
+  file_size[n]="!not seen"
+  line=$(ls_line -ld "$folder")
+  case $line in
+    d*) set -- $line
         if ! readable_by_run "$1" "$2" "$3" x; then
-          unopened="its folder $folder is $1 $2 $3: system cannot search it, whatever the file's mode; the line must leave the folder searchable by system (e.g. drwxr-xr-x)"
+          file_where[n]=$Where_Files
+          fail "$name" "its folder $folder is $1 $2 $3: system cannot search it, whatever the file's mode; the line must leave the folder searchable by system (e.g. drwxr-xr-x)" "$Where_Files"
           return
         fi ;;
   esac
-  line=$(ls_line -l "$source")
+  # A link is followed to its end, as the tool's open follows it.
+  end=$(realpath "$source" 2>/dev/null)
+  [ -n "$end" ] || end=$source
+  [ "$end" != "$source" ] && file_link[n]=1
+  line=$(ls_line -l "$end")
   case $line in
-    !*) unopened=${line#!}
-        case $line in *"No such file"*) unopened="$unopened: no calibration file" unopened_where=${factory_where:-$Where_Cal} ;; esac ;;
-    l*) set -- $line
-        unopened="it is a symbolic link ($1 $2 $3) to $(shift $(($# - 1)); say "$1"): its target must be a file on the factory partition that system can read" ;;
-    *) set -- $line
-       if readable_by_run "$1" "$2" "$3" r; then
-         unopened_where=$Where_Board
-         unopened="it is $1 $2 $3, which system may read: the policy refused it (dmesg's denials)"
-       else
-         unopened="it is $1 $2 $3: the tool runs as system and opens it read-only, so the line must leave it readable by system (e.g. -rw-r--r-- root root)"
-       fi ;;
+    *"No such file"*)
+      if [ -n "$factory_mounted" ]; then
+        file_where[n]=$Where_Cal
+        fail "$name" "${line#!}: the partition is mounted, and holds no calibration for the tool" "$Where_Cal"
+      else
+        file_where[n]=$factory_where
+        info "$name: not there, as $Factory is not mounted"
+      fi ;;
+    !*) unchecked "$name" "its owner, mode and size cannot be seen as uid $uid (${line#!})" ;;
+    -*) set -- $line
+        file_size[n]=$4
+        if ! readable_by_run "$1" "$2" "$3" r; then
+          file_where[n]=$Where_Files
+          fail "$name" "it is $1 $2 $3${file_link[n]:+ (a link to $end)}: the tool runs as system and opens it read-only, so the line must leave it readable by system (e.g. -rw-r--r-- root root)" "$Where_Files"
+        elif [ "$4" = 0 ]; then
+          file_where[n]=$Where_Cal
+          fail "$name" "it is 0 bytes: no calibration to restore" "$Where_Cal"
+        elif [ "$4" -gt $Text_Max ]; then
+          file_where[n]=$Where_Cal
+          fail "$name" "it is $4 bytes, longer than the $Text_Max the tool reads: its nodes get a cut text" "$Where_Cal"
+        else
+          ok "$name: $1 $2 $3, $4 bytes${file_link[n]:+ (a link to $end)}"
+        fi ;;
+    *) file_where[n]=$Where_Files
+       fail "$name" "$end is not a file: $line" "$Where_Files" ;;
   esac
 }
 
@@ -571,106 +420,120 @@ mode_string() {
   done
   say "$out"
 }
-# transfer_judged NAME SOURCE NODE K LISTED: the judged run's transfer K to NODE held to the
-# file; fails when it is wrong, says when it cannot be seen, else prints nothing, returns 0.
-transfer_judged() {
-  typeset name=$1 source=$2 node=$3 k=$4 listed=$5 size zero read_count count length scan
-  read_count=${t_read[k]} count=${t_write[k]} length=${t_length[k]:-0} scan=${t_scan[k]}
-  if [ "$k" = 0 ]; then
-    [ -n "$not_ended" ] && { unchecked "$name" "pid $judged has not come to it yet"; return 1; }
-    # logd prunes a uid's oldest lines first: a run that lost its first transfers is cut.
-    if [ -z "$log_whole" ] && [ "$node_index" -lt "$first_index" ]; then
-      unchecked "$name" "pid $judged's lines in the log start after its transfer to it: $log_why"; return 1
-    fi
-    fail "$name" "pid $judged logged no transfer to it" "$Where_Board"; return 1
-  fi
-  case ${t_error[k]} in
-    File_Str*) why_unopened "$source"
-      fail "$name" "the tool could not open $source: $unopened" "$unopened_where"; return 1 ;;
-    Sys_Str*) fail "$name" "the tool read $source but could not open the node, now ${listed#!} (the .rc labels and hands it over in \"on boot\": a node that came later stays as its driver made it)" "$Where_Board"; return 1 ;;
+# text_of K: the text the boot's run traced for its transfer K, while the log still holds it
+# (its first line: a text's own newlines make more lines).
+text_of() {
+  typeset at=" $rec_pid  *[0-9]* [A-Z] $Tag *: "
+  seen_k=0 want_k=$1 trace_text=
+  each_line "$(say "$log" | grep -e "${at}Read_Sensor_Calibration \[in\]\$" -e "${at}String_TMP = ")" note_text
+  [ -n "$trace_text" ] && say ", the trace shows $trace_text"
+}
+note_text() {
+  case $1 in
+    *"Read_Sensor_Calibration [in]") seen_k=$((seen_k + 1)) ;;
+    *) [ $seen_k = $want_k ] && trace_text=${1#*String_TMP = } ;;
   esac
-  if [ -z "$count" ]; then
-    [ -n "$not_ended" ] && { unchecked "$name" "pid $judged has not written it yet"; return 1; }
-    fail "$name" "pid $judged logged no write to it" "$Where_Board"; return 1
+}
+# judged K NAME SOURCE N NODE LISTED: the boot's run's transfer K, from its record, from the
+# factory file N to NODE. Returns 0 with the write count in written where it is whole; 1
+# where it fails; 2 where the node was not there and is not now (another part's, or
+# missing); 3 where the tool could not open the node and this user cannot see it.
+judged() {
+  typeset k=$1 name=$2 source=$3 n=$4 node=$5 listed=$6 t read length tail scan write where
+  t=${rec_t[k]}
+  where=${file_where[n]}
+  case $t in
+    F*) if [ -z "$where" ]; then
+          where=$Where_Board
+          [ "${t#F}" = 2 ] && [ -n "$factory_mounted" ] && where=$Where_Cal
+          # A link on the partition the policy does not let the tool follow.
+          [ "${t#F}" = 13 ] && [ -n "${file_link[n]}" ] && where=$Where_Files
+        fi
+        fail "$name" "the tool could not open $source ($(errno_name ${t#F}))$(because "${source##*/}")" "$where"
+        return 1 ;;
+  esac
+  set -- ${t//,/ }
+  read=$1 length=$2 tail=$3 scan=$4 write=$5
+  case $write in
+    N*) if [ "${write#N}" = 2 ]; then
+          # Not there at the boot: another part's node, or one that came later.
+          case $listed in
+            *"No such file"*) return 2 ;;
+            !*) return 3 ;;
+          esac
+        elif [ "$listed" != "${listed#!}" ]; then
+          return 3
+        fi
+        fail "$name" "the tool read $source but could not open the node ($(errno_name ${write#N})$(because "${node##*/}")), now ${listed#!} (the .rc labels and hands it over in \"on boot\": a node that came later stays as its driver made it)" "$Where_Board"
+        return 1 ;;
+  esac
+  case $read in
+    e*) fail "$name" "the tool could not read $source ($(errno_name ${read#e}))" "${where:-$Where_Files}"; return 1 ;;
+  esac
+  if [ -n "$where" ]; then
+    fail "$name" "its factory file failed above: read $read bytes, write $write" "$where"; return 1
+  elif [ "$read" = 0 ]; then
+    fail "$name" "the tool read 0 bytes of $source: no calibration to restore" "$Where_Cal"; return 1
+  elif [ "$tail" = 1 ]; then
+    fail "$name" "$source has bytes other than zero after its text's first zero byte (at $length of $read)$(text_of $k): no text the line means to write" "$Where_Cal"; return 1
+  elif [ "$scan" -lt 3 ]; then
+    fail "$name" "$source's text is not three integers (sscanf $scan numbers)$(text_of $k): the unit needs calibrating" "$Where_Cal"; return 1
   fi
-  size=$(source_size "$source")
-  if [ "$read_count" = 0 ] || [ "$size" = 0 ]; then
-    fail "$name" "$source is 0 bytes: no calibration to restore" "$Where_Cal"; return 1
-  elif [ "$read_count" -lt 0 ]; then
-    fail "$name" "the tool could not read $source (read $read_count)" "$Where_Files"; return 1
-  fi
-  case $size in
-    !*) if [ "$read_count" = $Text_Max ]; then
-          unchecked "$name" "read $Text_Max bytes, and whether $source is longer cannot be seen: ${size#!}"; return 1
+  case ${file_size[n]} in
+    !*) if [ "$read" = $Text_Max ]; then
+          unchecked "$name" "read $Text_Max bytes, and whether $source is longer cannot be seen as uid $uid"; return 1
         fi ;;
-    *) if [ "$size" -gt $Text_Max ]; then
-         fail "$name" "$source is $size bytes, longer than the $Text_Max the tool reads: the node got a cut text" "$Where_Cal"; return 1
-       elif [ "$read_count" != "$size" ]; then
-         fail "$name" "read $read_count bytes of $source's $size" "$Where_Board"; return 1
+    *) if [ "$read" != "${file_size[n]}" ]; then
+         fail "$name" "read $read bytes of $source's ${file_size[n]}" "$Where_Board"; return 1
        fi ;;
   esac
-  if [ -n "$scan" ] && [ "$scan" -lt 3 ]; then
-    fail "$name" "$source's text is not three integers (sscanf $scan numbers): the unit needs calibrating" "$Where_Cal"; return 1
+  case $write in
+    e*) fail "$name" "write failed ($(errno_name ${write#e})): the node took none of its $length-byte text" "$Where_Board"; return 1 ;;
+  esac
+  if [ "$write" != "$length" ]; then
+    fail "$name" "write $write bytes of its text's $length (read $read)" "$Where_Board"; return 1
   fi
-  # A text shorter than the read ended at a zero byte: root sees where the file has it, and
-  # that only zeros follow.
-  if [ "$length" -lt "$read_count" ]; then
-    zero=$(zeros "$source" "$read_count")
-    if [ -n "$zero" ] && [ "${zero% dirty}" != "$length" ]; then
-      fail "$name" "the trace's text is $length bytes, yet $source's first zero byte is at ${zero% dirty}" "$Where_Board"; return 1
-    elif [ "$zero" != "${zero% dirty}" ]; then
-      fail "$name" "$source has bytes other than zero after its first zero byte (at $length of $read_count): no text the line means to write" "$Where_Cal"; return 1
-    elif [ -z "$zero" ] && [ "$uid" = 0 ]; then
-      fail "$name" "the trace's text is $length of the $read_count bytes read, yet $source has no zero byte" "$Where_Board"; return 1
-    elif [ -z "$zero" ] && [ "$zero_said" != "$source" ]; then
-      zero_said=$source
-      info "$source: its text ends at a zero byte after $length of $read_count bytes, as the trace shows; the file's bytes after it not checked (it cannot be read as uid $uid)"
-    fi
-  fi
-  if [ "$count" -le 0 ]; then
-    fail "$name" "write $count bytes: the node took none of its $length-byte text" "$Where_Board"; return 1
-  elif [ "$count" != "$length" ]; then
-    fail "$name" "write $count bytes of its text's $length (read $read_count)" "$Where_Board"; return 1
-  fi
+  written=$write
 }
-# fact_node SOURCE NODE USER GROUP MODE: the node, where the unit has it, and its transfer.
-node_index=0 first_index=0
+# fact_node K SOURCE NODE USER GROUP MODE: the node, where the unit has it, and its transfer.
 fact_node() {
-  typeset source=$1 node=$2 user=$3 group=$4 mode=$5 name listed line k=0 i=1 g=
+  typeset k=$1 source=$2 node=$3 user=$4 group=$5 mode=$6 name listed line g= n=1 status
   name="node $(short "$node")"
-  node_index=$((node_index + 1))
   [ "$source" = "$g_source" ] && g=1
+  [ -z "$g" ] && n=2
   listed=$(ls_line -Z "$node")
   if [ -n "$g" ] && [ -n "$want_nodes" ] && [ "$want_nodes" = "${want_nodes#*,$(short "$node"),}" ]; then
     case $listed in *"No such file"*) absent="${absent:+$absent, }$(short "$node")" ;; *) info "$name: not named by --nodes: not judged" ;; esac
     return
   fi
-  case $listed in
-    *"No such file"*)
-      if [ -z "$g" ]; then
-        fail "$name" "missing: the light sensor's node" "$Where_Board"
-      elif [ -n "$want_nodes" ]; then
-        fail "$name" "missing, though --nodes names it" "$Where_Board"
-      else
-        absent="${absent:+$absent, }$(short "$node")"
-      fi
-      return ;;
-  esac
-  while [ $i -le $transfers ]; do
-    [ "${t_node[i]}" = "$node" ] && k=$i
-    i=$((i + 1))
-  done
-  if [ -n "$judged" ]; then
-    if [ "$k" != 0 ] && [ "${t_error[k]}" != "${t_error[k]#Sys_Str}" ] && [ "$listed" != "${listed#!}" ]; then
-      unchecked "$name" "the tool could not open it, and whether this unit has it cannot be seen as uid $uid"
-      g_unseen=1
-      return
-    fi
-    [ -n "$g" ] && present="${present:+$present, }$(short "$node")"
-    transfer_judged "$name" "$source" "$node" $k "$listed" || return
+  written=
+  if [ -n "$rec_pid" ]; then
+    judged $k "$name" "$source" $n "$node" "$listed"
+    status=$?
   else
-    [ -n "$g" ] && present="${present:+$present, }$(short "$node")"
+    status=4
+    case $listed in *"No such file"*) status=2 ;; esac
   fi
+  case $status:$listed in
+    [23]:* | *"No such file"*) ;;
+    4:!*) g_unseen=1 ;;
+    *) [ -n "$g" ] && present="${present:+$present, }$(short "$node")" ;;
+  esac
+  case $status in
+    1) have_nodes="$have_nodes $node"; return ;;
+    2) if [ -z "$g" ]; then
+         fail "$name" "missing: the light sensor's node" "$Where_Board"
+       elif [ -n "$want_nodes" ]; then
+         fail "$name" "missing, though --nodes names it" "$Where_Board"
+       else
+         absent="${absent:+$absent, }$(short "$node")"
+       fi
+       return ;;
+    3) unchecked "$name" "the tool could not open it, and whether this unit has it cannot be seen as uid $uid"
+       g_unseen=1
+       return ;;
+  esac
+  have_nodes="$have_nodes $node"
   # The node now: its label, and the owner and mode the .rc gives it (this table's where the
   # .rc cannot be read).
   line=$(say "$rc" | grep -m 1 "^ *chown [^ ]* [^ ]* $node\$")
@@ -679,17 +542,17 @@ fact_node() {
   [ -n "$line" ] && { set -- $line; mode=$2; }
   mode=$(mode_string "$mode")
   case $listed in
-    !*) unchecked "$name" "${judged:+written whole by pid $judged; }its label, owner and mode cannot be read as uid $uid"; return ;;
+    !*) unchecked "$name" "${written:+written whole by pid $rec_pid; }its label, owner and mode cannot be read as uid $uid"; return ;;
   esac
   set -- $listed
   if [ "$4" != "$Node_Label" ]; then
     fail "$name" "labelled $4, not $Node_Label" "$Where_Board"
   elif [ "$1 $2 $3" != "$mode $user $group" ]; then
     fail "$name" "$1 $2 $3, not $mode $user $group as $rc_name sets" "$Where_Board"
-  elif [ -n "$judged" ]; then
-    ok "$name: written whole by pid $judged (${t_write[k]} bytes)"
+  elif [ -n "$written" ]; then
+    ok "$name: written whole by pid $rec_pid ($written bytes)"
   else
-    ok "$name: labelled, with its owner and mode (what it got at the boot is not known)"
+    ok "$name: labelled, with its owner and mode (what it got at the boot: no record)"
   fi
 }
 fact_g_sensor() {
@@ -704,65 +567,107 @@ fact_g_sensor() {
   fi
 }
 
-# --- no denial of the tool's domain -------------------------------------------------------
-# A kernel newer than its policy checks permissions the policy does not define (a 6.1
-# kernel's "map" under 5.1's policy): such a denial is no fault of the unit. The loaded
-# policy's permissions are in selinuxfs, which every domain may read. logd copies each
-# denial into main (its pid taken out): those hold where the kernel's ring moved on.
-Policy_Classes=/sys/fs/selinux/class
-policy_defines() { [ -e "$Policy_Classes/$1/perms/$2" ]; }
-note_denial() {
-  typeset perms class perm defined=
-  perms=${1#*\{ }
-  perms=${perms%% \}*}
-  class=${1##*tclass=}
-  class=${class%% *}
-  for perm in $perms; do policy_defines "$class" "$perm" && defined=1; done
-  if [ -n "$defined" ] || [ ! -d "$Policy_Classes/$class" ]; then
-    denied=${denied:-$1}
-  else
-    unknown="{ $perms } $class"
-  fi
+# --- an update keeps the labels ------------------------------------------------------------
+# 5.1's restorecon looks a node's label up by the path it is given (the .rc's, through the
+# /sys/class links); 6.0's and 7.1's by the real path behind them. 5.1's toolbox restorecon
+# -n -v REALPATH looks that up in the unit's own /file_contexts and, changing nothing, says
+# "SELinux:  Relabeling PATH from OLD to NEW." where NEW is not the label the node has now.
+# Where no line of /file_contexts matches, it says nothing either (5.1's base names no /sys
+# default: sysfs comes from the kernel's genfs), and an update's restorecon then leaves the
+# node sysfs: so the lines are read too, each path an extended regular expression matched
+# whole, as libselinux's lookup does; the last one that matches is the one it takes.
+Contexts=/file_contexts
+# context_of REALPATH: the label the unit's file_contexts gives it (a line for any file type,
+# or for regular files: "--"); nothing where no line does.
+context_of() {
+  context= context_path=$1
+  each_line "$(say "$contexts" | grep '^/sys')" note_context
+  say "$context"
 }
-fact_denials() {
-  each_line "$( (say "$kmsg"; logcat -d 2>/dev/null) | grep 'avc: *denied' | grep "scontext=$Domain ")" note_denial
-  if [ -n "$denied" ]; then
-    fail "no denial of the tool's domain" "${denied#*avc: }" "$Where_Board"
-  elif [ -z "$kmsg_from_boot" ] && [ -z "$log_whole" ]; then
-    unchecked "no denial of the tool's domain" "dmesg $(kmsg_reach), and logd's copy may have lost some: $log_why"
-  elif [ -n "$unknown" ]; then
-    ok "no denial of the tool's domain (but of permissions its policy does not define, e.g. $unknown: a kernel newer than its policy)"
-  else
-    ok "no denial of the tool's domain"
+note_context() {
+  set -- $1
+  [ $# = 2 ] || [ "$2" = -- ] || return
+  typeset path=$1
+  shift $(($# - 1))
+  say "$context_path" | grep -q -x -E -e "$path" && context=$1
+}
+fact_labels() {
+  typeset name="an update keeps the labels" node real said got wrong= unseen= reals=
+  contexts=$(cat "$Contexts" 2>/dev/null)
+  for node in $have_nodes; do
+    real=$(realpath "$node" 2>/dev/null)
+    if [ -z "$real" ]; then
+      unseen="$unseen; the real path of $(short "$node") cannot be read"
+      continue
+    fi
+    said=$(restorecon -n -v "$real" 2>&1)
+    case $said in
+      *"Relabeling $real from "*" to "*)
+        got=${said##*Relabeling $real from * to }
+        got=${got%%.*} ;;
+      *"Could not"* | *rror* | *"not found"* | *denied*)
+        unseen="$unseen; $(short "$node"): restorecon -n -v $real: ${said##*"
+"}"
+        continue ;;
+      *) if [ -z "$contexts" ]; then
+           unseen="$unseen; $Contexts cannot be read"
+           continue
+         fi
+         got=$(context_of "$real")
+         [ -n "$got" ] || got=none ;;
+    esac
+    if [ "$got" = "$Node_Label" ]; then
+      reals="$reals, $real"
+    else
+      wrong="$wrong; $(short "$node"): $real gets $got"
+    fi
+  done
+  if [ -n "$wrong" ]; then
+    fail "$name" "${wrong#; } (none: no line of $Contexts names it, and an update leaves the node sysfs): 6.0's and 7.1's restorecon look a node up by its real path, so file_contexts must name each, exact, as $Node_Label" "$Where_Board"
+  elif [ -n "$unseen" ]; then
+    unchecked "$name" "the lookup cannot be made as uid $uid: ${unseen#; }"
+  elif [ -n "$reals" ]; then
+    ok "$name: ${reals#, } get $Node_Label"
   fi
 }
 
+# A record's transfers in a line: whole, or what went wrong with each (a node not there,
+# ENOENT, is another part's).
+record_summary() {
+  typeset k=1 out= t what
+  parse_record "$1" || { say "'$1', not a record this check reads"; return; }
+  while [ $k -le $rows ]; do
+    t=${rec_t[k]} what=
+    set -- ${t//,/ }
+    case $t in
+      F*) what="its factory file not opened ($(errno_name ${t#F}))" ;;
+      *,N2) ;;
+      *,N*) what="not opened ($(errno_name ${5#N}))" ;;
+      *) [ "$5" = "$2" ] && [ "$2" -gt 0 ] && [ "$3" = 0 ] && [ "$4" -ge 3 ] || what="read $1, sscanf $4, write $5 of $2 bytes" ;;
+    esac
+    [ -n "$what" ] && out="$out; $(short "${row_node[k]}"): $what"
+    k=$((k + 1))
+  done
+  say "pid $rec_pid: ${out:+not every transfer whole: ${out#; }}${out:-every transfer whole}"
+}
+
 # --- the verdict --------------------------------------------------------------------------
-judged= boot_pid= present= absent= g_unseen= denied= unknown= zero_said= not_ended= factory_where=
-state=$(state_of)
-{ [ "$state" = running ] || { [ -z "$state" ] && ! boot_done; }; } && not_ended=1
-[ -n "$rerun" ] && do_rerun
-fact_runs
+present= absent= g_unseen= have_nodes= factory_where=
 fact_service
 fact_domain
 fact_factory
-# The rerun beside the boot's run it does not replace.
-if [ -n "$rerun_pid" ] && [ "$judged" != "$rerun_pid" ]; then
-  parse_run "$rerun_pid"
-  info "the rerun, pid $rerun_pid, beside the verdict (the boot's run's): $(run_summary)"
-fi
-parse_run "$judged"
-table_index() {
-  set -- $1
-  i=$((i + 1))
-  [ "$2" = "${t_node[1]}" ] && first_index=$i
-}
-i=0
-[ "$transfers" -gt 0 ] && each_line "$Table" table_index
-node_row() { fact_node $1; }
+fact_file 1 "$g_source"
+fact_file 2 "$l_source"
+k=0
+node_row() { k=$((k + 1)); fact_node $k $1; }
 each_line "$Table" node_row
 fact_g_sensor
-fact_denials
+fact_labels
+# A later run's record, beside the verdict it does not replace.
+last_record=$(getprop $Last_Record)
+if [ -n "$last_record" ] && [ "$last_record" != "$boot_record" ]; then
+  info "a later run, beside the verdict (the boot's run's): $Last_Record $(record_summary "$last_record")"
+fi
 
 if [ -n "$failed" ]; then
   say "unit-check: FAIL: $failed => $wheres"

@@ -321,6 +321,14 @@ fresh "$work/adb" 'SER1 device'
 ADB_STAND_IN=$work/adb PATH=$Stand_in:$PATH "$work/copy/scripts/check-unit" -s SER1 --record "$work/copyrec" >/dev/null 2>&1 </dev/null
 check "a copy outside git: each script's version its sha256's first 12 digits" \
   '[ "$(tail -n 1 "$work/copyrec/checks.tsv" | cut -f14,15)" = "sha256 $(sha256sum <"$root/scripts/check-unit" | cut -c1-12)	sha256 $(sha256sum <"$root/scripts/unit-check.sh" | cut -c1-12)" ]'
+# A station whose lock another holds waits for it: no line of its own goes in meanwhile.
+fresh "$work/adb" 'SER1 device'; mkdir -p "$work/locked"
+flock "$work/locked/.checks.tsv.lock" sleep 3 &
+locker=$!; sleep 0.5
+ADB_STAND_IN=$work/adb PATH=$Stand_in:$PATH "$root/scripts/check-unit" -s SER1 --record "$work/locked" >/dev/null 2>&1 </dev/null &
+cu=$!; sleep 2
+check "a station waits for the lock another holds before it changes checks.tsv" \
+  '[ ! -e "$work/locked/checks.tsv" ] && wait "$locker" && wait "$cu" && [ "$(wc -l <"$work/locked/checks.tsv")" = 2 ]'
 record_station() {  # record_station NAME: ten checks of two units, one after another
   local i
   for i in 1 2 3 4 5 6 7 8 9 10; do

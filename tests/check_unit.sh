@@ -50,12 +50,14 @@ row() {
 log() { grep -Ev '^(done|hang) ' "$work/adb/log"; }
 # result SERIAL: its result line.
 result() { grep "^check-unit result: $1 " "$work/adb/out"; }
-# left: a stand-in call, or the timeout that ran it, still running after check-unit ended.
+# left: a stand-in call, or the timeout that ran it, still running after check-unit ended (a
+# zombie has ended; whether one is reaped at once depends on the machine's pid 1).
+running() { local line; read -r line 2>/dev/null <"/proc/$1/stat" && line=${line##*) } && [ "${line%% *}" != Z ]; }
 left() {
   local pid parent
   while read -r pid parent; do
-    kill -0 "$pid" 2>/dev/null && { echo "left running: $pid"; return 0; }
-    grep -qx timeout "/proc/$parent/comm" 2>/dev/null && { echo "left running: $parent (timeout)"; return 0; }
+    running "$pid" && { echo "left running: $pid"; return 0; }
+    running "$parent" && grep -qx timeout "/proc/$parent/comm" 2>/dev/null && { echo "left running: $parent (timeout)"; return 0; }
   done <"$work/adb/pids"
   return 1
 }

@@ -47,19 +47,18 @@ row() {
   verdict "check-unit: $name" $ok
   [ $ok = 1 ] || { echo "     status $status (want $want), output:"; sed 's/^/     /' "$work/adb/out" | head -n 20; }
 }
-log() { grep -Ev '^(done|hang) ' "$work/adb/log"; }
+log() { grep -Ev '^(done|hang|ended) ' "$work/adb/log"; }
 # result SERIAL: its result line.
 result() { grep "^check-unit result: $1 " "$work/adb/out"; }
-# left: a stand-in call, or the timeout that ran it, still running after check-unit ended (a
-# zombie has ended; whether one is reaped at once depends on the machine's pid 1).
-running() { local line; read -r line 2>/dev/null <"/proc/$1/stat" && line=${line##*) } && [ "${line%% *}" != Z ]; }
+# left: a stand-in call that waited for good still running after check-unit ended (each says
+# "hang WHAT" as it starts waiting and "ended WHAT" as a signal ends it; a second to do so).
 left() {
-  local pid parent
-  while read -r pid parent; do
-    running "$pid" && { echo "left running: $pid"; return 0; }
-    running "$parent" && grep -qx timeout "/proc/$parent/comm" 2>/dev/null && { echo "left running: $parent (timeout)"; return 0; }
-  done <"$work/adb/pids"
-  return 1
+  local i
+  for i in 1 2 3 4 5 6 7 8 9 10; do
+    [ "$(grep -c '^hang ' "$work/adb/log")" = "$(grep -c '^ended ' "$work/adb/log")" ] && return 1
+    sleep 0.1
+  done
+  echo "left running: $(grep '^hang ' "$work/adb/log" | tr '\n' ' ')"
 }
 
 # One unit: the status is the unit check's last line's, whatever else adb says; the output
@@ -226,11 +225,11 @@ while IFS='|' read -r name words args; do
   done <"$work/list"
   check "a station's list read on stdin${name:+, $name}: every unit checked, the phone given none of it" \
     '[ "$(grep -c "shell id; sh" "$work/adb/log")" = 3 ] && [ ! -s "$work/adb/stdin" ]'
-done <<'EOF'
+done <<EOF
 ||
 --root, its reply lost|rootlost|--root
 --wait-boot|booted_after=1|--wait-boot
---rerun --nodes|rootlost|--rerun --nodes input4/cali
+--rerun --nodes|rootlost|--rerun --nodes $G1
 EOF
 # adb devices' own lines, read as a station's loop reads them (the header and the blank line
 # after the units skipped): every unit checked once.

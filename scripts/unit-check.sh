@@ -194,6 +194,12 @@ do_rerun() {
     info "--rerun: the service is running now: not rerun"
     return
   fi
+  # init keeps the first $Boot_Record a boot sets: where the boot's run left none, a rerun's
+  # would be the one every later check takes for the boot's.
+  if [ -z "$boot_record" ]; then
+    info "--rerun: not rerun: the boot's run left no record, and a rerun's would take its place"
+    return
+  fi
   start "$Service"
   # The policy's refusal ends the wait: init logs its denial of ctl.NAME.
   while [ $waited -lt $Rerun_Seconds ] && [ "$(ctl_denial)" = "$refused" ]; do
@@ -648,7 +654,8 @@ record_summary() {
     [ -n "$what" ] && out="$out; $(short "${row_node[k]}"): $what"
     k=$((k + 1))
   done
-  say "pid $rec_pid: ${out:+not every transfer whole: ${out#; }}${out:-every transfer whole}"
+  if [ -n "$out" ]; then say "pid $rec_pid: not every transfer whole: ${out#; }"
+  else say "pid $rec_pid: every transfer whole"; fi
 }
 
 # --- the verdict --------------------------------------------------------------------------

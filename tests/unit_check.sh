@@ -477,10 +477,13 @@ check_unit "the boot's run failed, a later run did not" later_run_whole "FAIL: $
 check_unit "--rerun: the boot's run failed (root-only files), the rerun too: the boot's is the verdict" \
   "rerun_root_only" "FAIL: $Files_Both; $Nodes_All => $Files" --rerun
 check "  ... and reports the rerun beside it" 'said "info reran the tool: init'"'"'s start of sensor_cali (user system, its own domain), pid 1402" && said "sensor_cali.last pid 1402: not every transfer whole: $S1: its factory file not opened (EACCES)"'
+check "  ... each of its failed transfers once" '[ "$(grep -o "$S1: its factory file not opened" <<<"$unit_out" | wc -l)" = 1 ]'
 check_unit "--rerun: the boot's run wrote whole, the rerun failed" rerun_failed PASS --rerun
 check_unit "--rerun: the boot's run failed, the rerun wrote whole: never judged in its place" "writes_failed rerun_whole" "FAIL: $Nodes_All => $Board" --rerun
 check_unit "--rerun as the shell user, whose domain the policy keeps from ctl.start" "as_shell rerun_whole" PASS --rerun
 check "  ... and says the policy decides, not the uid" 'said "whether uid 2000 may have init start it is the policy'"'"'s (its set on ctl.sensor_cali): avc:  denied  { set } for property=ctl.sensor_cali"'
+check_unit "--rerun where the boot's run left no record: not rerun" "record_lost rerun_whole" "FAIL: service ran and ended => $Board" --rerun
+check "  ... so that no later check takes the rerun's record for the boot's" 'said "info --rerun: not rerun: the boot'"'"'s run left no record, and a rerun'"'"'s would take its place"'
 check_unit "an unknown option" good "USAGE" --bogus
 check_unit "--nodes with a name that is no G-sensor node's" good "USAGE" --nodes "$S1,cali"
 

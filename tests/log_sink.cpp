@@ -51,6 +51,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "sandbox_pid1.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -357,17 +359,6 @@ bool Come_Late(const char* fifo, const char* file, const sockaddr_un& address, i
         fed = (Fail(fifo), false);
     close(writer);
     return fed;
-}
-
-// The first process of a pid namespace (the sandbox's) takes in what its processes leave,
-// such as a detached strace still writing its last lines: it is given Orphan_Msec to end
-// before the sink ends, and the namespace with it, killing whatever is left.
-constexpr int Orphan_Msec = 5000;
-void Reap_Orphans()
-{
-    const double until = Now() + Orphan_Msec / 1000.0;
-    while (waitpid(-1, nullptr, WNOHANG) >= 0 && Now() < until)
-        (void)poll(nullptr, 0, 5);
 }
 
 int Usage(const char* why)

@@ -33,6 +33,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "sandbox_pid1.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -156,17 +158,6 @@ void Serve_Waiting(int listener, bool close_them, std::vector<std::string>& reco
         else
             kept.push_back(connection);
     }
-}
-
-// The first process of the sandbox's pid namespace takes in what its processes leave, such
-// as a detached strace still writing its last lines, as log_sink does in its place: they
-// are given Orphan_Msec to end before the namespace ends with this process.
-constexpr int Orphan_Msec = 5000;
-void Reap_Orphans()
-{
-    const double until = Now() + Orphan_Msec / 1000.0;
-    while (waitpid(-1, nullptr, WNOHANG) >= 0 && Now() < until)
-        (void)poll(nullptr, 0, 5);
 }
 
 int Usage(const char* why)
